@@ -14,18 +14,19 @@ struct ModelSetup {
     sdm::DesignMatrix design;
     // p entries: 1.0 for a confound predictor, 0.0 for a predictor of interest and the constant.
     numerics::Vector confoundMask;
-    // NrOfVolumes × p: one row per volume, one column per predictor, the constant last.
+    // NrOfVolumes × p: one row per volume, one column per predictor, the constant last. Each
+    // confound column is centred on zero, so that removing the fitted confounds leaves the data's
+    // mean in the cleaned time course; with the constant in the design the fit is the same.
     numerics::Matrix x;
-    // p × p: the pseudo-inverse of XᵀX. XᵀX squares the condition number of X, and a linear
-    // drift written as 0 … N−1 beside a constant makes that far too large for single precision,
-    // so it is formed in double precision.
-    numerics::BasicMatrix<double> xtxInverse;
-    // p × NrOfVolumes: P = (XᵀX)⁺·Xᵀ, formed in double precision and rounded to single once.
+    // p × NrOfVolumes: the pseudo-inverse X⁺, formed from the decomposition of X itself in double
+    // precision and rounded to single once. Forming XᵀX first would square the condition number
+    // of X, which a global signal in scanner units or a raw 0 … N−1 drift beside the constant
+    // already puts at 10⁷, and lose a direction of the fit.
     numerics::Matrix projection;
 };
 
 // Prepares a design on which addConstantIfMissing has run. Throws std::runtime_error("Matrix
-// inversion failed") when XᵀX cannot be inverted (a design holding a NaN or an infinity).
+// inversion failed") when X cannot be decomposed (a design holding a NaN or an infinity).
 ModelSetup setupModel(sdm::DesignMatrix design);
 
 // The confound mask of a design with p predictors: predictors firstConfound … p−1 (1-based) are

@@ -2,8 +2,8 @@
 // An owning column-major matrix: a design matrix, its transpose, products and pseudo-inverses.
 // Element (r, c) is data[r + c * rows].
 //
-// The fits use it in single precision (`Matrix`); the model set-up also forms XᵀX and its
-// pseudo-inverse in double precision, whose condition number is the square of the design's.
+// The fits use it in single precision (`Matrix`); the model set-up forms the pseudo-inverse of a
+// design in double precision, because real designs mix columns of very different scales.
 
 #include <cstdint>
 #include <utility>
@@ -42,9 +42,6 @@ struct BasicMatrix {
     // cols values (non-negative, unsorted), v becomes cols x cols. False when a singular value
     // does not converge; this matrix, w and v then hold partial results.
     bool svd(BasicVector<T>& w, BasicMatrix& v);
-    // Replaces a square matrix by its Moore–Penrose pseudo-inverse. False, untouched, when not
-    // square; false, overwritten, when the decomposition does not converge.
-    bool invert();
 
   private:
     BasicMatrix(std::int32_t rows, std::int32_t cols);  // uninitialised
@@ -52,10 +49,11 @@ struct BasicMatrix {
 
 using Matrix = BasicMatrix<float>;
 
-// The pseudo-inverse of a square matrix as a new matrix; the argument is left unchanged.
-// Throws std::runtime_error("Matrix inversion failed") when invert() would return false.
+// The Moore–Penrose pseudo-inverse (cols × rows) of a matrix of any shape, from its singular value
+// decomposition; singular values that are zero or rounding noise are left out. Throws
+// std::runtime_error("Matrix inversion failed") when the decomposition does not converge.
 template <class T>
-BasicMatrix<T> inverse(const BasicMatrix<T>& matrix);
+BasicMatrix<T> pseudoInverse(const BasicMatrix<T>& matrix);
 
 // Element-wise conversion between element types: exact from float to double, rounded to nearest
 // from double to float.

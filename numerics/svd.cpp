@@ -247,49 +247,40 @@ bool BasicMatrix<T>::svd(BasicVector<T>& w, BasicMatrix& v) {
 }
 
 // P = V·diag(1/w)·Uᵀ over the singular values that carry information. Values at or below
-// n·ε·wmax are rounding noise of a rank-deficient matrix (collinear predictors); inverting them
-// would blow the result up by the reciprocal of that noise, so they are left out like exact
-// zeros. A NaN value is kept, so a broken input shows in the result instead of vanishing.
+// max(m, n)·ε·wmax are rounding noise of a rank-deficient matrix (collinear predictors);
+// inverting them would blow the result up by the reciprocal of that noise, so they are left out
+// like exact zeros. A NaN value is kept, so a broken input shows in the result instead of
+// vanishing.
 template <class T>
-bool BasicMatrix<T>::invert() {
-    if (rows != cols) return false;
-    const std::int32_t n = rows;
+BasicMatrix<T> pseudoInverse(const BasicMatrix<T>& matrix) {
+    const std::int32_t m = matrix.rows;
+    const std::int32_t n = matrix.cols;
+    BasicMatrix<T> u(matrix);
     BasicVector<T> w;
-    BasicMatrix v;
-    if (!svd(w, v)) return false;
+    BasicMatrix<T> v;
+    if (!u.svd(w, v)) throw std::runtime_error("Matrix inversion failed");
     T wmax = n > 0 ? w[0] : T(0);
     for (std::int32_t k = 1; k < n; ++k) {
         if (w[k] > wmax) wmax = w[k];
     }
-    const T tol = (static_cast<T>(n) * std::numeric_limits<T>::epsilon()) * wmax;
-    BasicMatrix p(std::pair{n, n}, T(0));
-    const Columns<T> U{data, n}, V{v.data, n}, P{p.data, n};
-    for (std::int32_t i = 0; i < n; ++i) {
-        for (std::int32_t j = 0; j < n; ++j) {
-            for (std::int32_t k = 0; k < n; ++k) {
-                if (w[k] == 0 || w[k] <= tol) continue;
-                P(i, j) = (U(j, k) * V(i, k)) / w[k] + P(i, j);
-            }
+    const T tol = (static_cast<T>(std::max(m, n)) * std::numeric_limits<T>::epsilon()) * wmax;
+    BasicMatrix<T> p(std::pair{n, m}, T(0));
+    const Columns<T> U{u.data, m}, V{v.data, n}, P{p.data, n};
+    // One singular value at a time: each element's sum runs over k in increasing order.
+    for (std::int32_t k = 0; k < n; ++k) {
+        if (w[k] == 0 || w[k] <= tol) continue;
+        for (std::int32_t j = 0; j < m; ++j) {
+            for (std::int32_t i = 0; i < n; ++i) P(i, j) = (U(j, k) * V(i, k)) / w[k] + P(i, j);
         }
     }
-    *this = p;
-    return true;
-}
-
-template <class T>
-BasicMatrix<T> inverse(const BasicMatrix<T>& matrix) {
-    BasicMatrix<T> result(matrix);
-    if (!result.invert()) throw std::runtime_error("Matrix inversion failed");
-    return result;
+    return p;
 }
 
 template float scaledHypot(float, float);
 template double scaledHypot(double, double);
 template bool BasicMatrix<float>::svd(BasicVector<float>&, BasicMatrix<float>&);
 template bool BasicMatrix<double>::svd(BasicVector<double>&, BasicMatrix<double>&);
-template bool BasicMatrix<float>::invert();
-template bool BasicMatrix<double>::invert();
-template Matrix inverse(const Matrix&);
-template BasicMatrix<double> inverse(const BasicMatrix<double>&);
+template Matrix pseudoInverse(const Matrix&);
+template BasicMatrix<double> pseudoInverse(const BasicMatrix<double>&);
 
 }  // namespace numerics

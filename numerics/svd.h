@@ -1,9 +1,9 @@
 #pragma once
 // Singular value decomposition (Golub–Reinsch: Householder bidiagonalisation, accumulation of
 // the transformations, implicit-shift QR sweeps) and the Moore–Penrose pseudo-inverse built on
-// it. The model fits need the pseudo-inverse of XᵀX, which stays defined when predictors are
-// collinear. The decomposition is written once for the element type; BasicMatrix<T>::svd,
-// BasicMatrix<T>::invert and inverse() (matrix.h) exist for float and double.
+// it. The model fits need the pseudo-inverse of the design, which stays defined when predictors
+// are collinear or outnumber the volumes. The decomposition is written once for the element
+// type; BasicMatrix<T>::svd and pseudoInverse() (matrix.h) exist for float and double.
 
 #include "numerics/matrix.h"
 

@@ -8,9 +8,16 @@ namespace compare::test {
 ReferenceFit referenceFit(const std::vector<std::vector<float>>& columns,
                           const std::vector<float>& mask, const std::vector<float>& y) {
     const std::size_t n = y.size(), p = columns.size();
-    std::vector<std::vector<long double>> r(p, std::vector<long double>(n));
-    for (std::size_t j = 0; j < p; ++j)
-        for (std::size_t i = 0; i < n; ++i) r[j][i] = columns[j][i];
+    // Confound columns enter centred on zero: the fit is the same with the constant in the design,
+    // and the fitted confound signal removed from the cleaned course has mean zero.
+    std::vector<std::vector<long double>> x(p, std::vector<long double>(n));
+    for (std::size_t j = 0; j < p; ++j) {
+        long double mean = 0;
+        for (std::size_t i = 0; i < n; ++i) mean += columns[j][i];
+        mean = mask[j] == 1 ? mean / n : 0;
+        for (std::size_t i = 0; i < n; ++i) x[j][i] = columns[j][i] - mean;
+    }
+    std::vector<std::vector<long double>> r = x;
     std::vector<long double> qty(y.begin(), y.end());
 
     // Householder QR: column k is reflected onto e_k, and the same reflection is applied to the
@@ -48,8 +55,8 @@ ReferenceFit referenceFit(const std::vector<std::vector<float>>& columns,
     for (std::size_t i = 0; i < n; ++i) {
         long double fit = 0, confounds = 0;
         for (std::size_t j = 0; j < p; ++j) {
-            fit += columns[j][i] * beta[j];
-            confounds += columns[j][i] * beta[j] * mask[j];
+            fit += x[j][i] * beta[j];
+            confounds += x[j][i] * beta[j] * mask[j];
         }
         sse += (y[i] - fit) * (y[i] - fit);
         sst += (y[i] - mean) * (y[i] - mean);

@@ -14,7 +14,8 @@ struct ReferenceFit {
 };
 
 // Least-squares fit of y to the columns of a full-rank design (constant included) with the
-// given confound mask: SSE, mean/sd of y − X·(β∘mask), and 1 − (1 − R²)(N−1)/(N−p−1).
+// given confound mask: SSE, mean/sd of y − X·(β∘mask) with the confound columns of X centred on
+// zero, and 1 − (1 − R²)(N−1)/(N−p−1).
 ReferenceFit referenceFit(const std::vector<std::vector<float>>& columns,
                           const std::vector<float>& mask, const std::vector<float>& y);
 

@@ -52,6 +52,20 @@ std::vector<float> constant(std::int32_t n, float value) {
     return std::vector<float>(n, value);
 }
 
+std::vector<float> globalSignal(std::int32_t n, std::uint32_t seed) {
+    std::vector<float> signal = motionSeries(n, 1, seed).at(0);
+    for (float& value : signal) value = static_cast<float>(27000.0 + 350.0 * double(value));
+    return signal;
+}
+
+std::vector<float> cosineDrift(std::int32_t n, std::int32_t k) {
+    std::vector<float> drift(n);
+    for (std::int32_t t = 0; t < n; ++t) {
+        drift[t] = static_cast<float>(std::cos(3.141592653589793 * k * (t + 0.5) / n));
+    }
+    return drift;
+}
+
 std::string exactSdmText(const Columns& columns, std::int32_t firstConfound) {
     const std::size_t rows = columns.empty() ? 0 : columns[0].size();
     std::string text =

@@ -18,6 +18,11 @@ Columns motionSeries(std::int32_t n, std::int32_t count, std::uint32_t seed);
 // 0, 1, …, n−1: a drift predictor written the way people write it, unscaled.
 std::vector<float> linearDrift(std::int32_t n);
 std::vector<float> constant(std::int32_t n, float value);
+// A run's global signal in scanner units: 27,000 with slow wandering of about ±70. Beside the
+// constant it gives a design a condition number above 10⁷.
+std::vector<float> globalSignal(std::int32_t n, std::uint32_t seed);
+// cos(π·k·(t + ½)/n), the k-th slow drift of a discrete cosine basis.
+std::vector<float> cosineDrift(std::int32_t n, std::int32_t k);
 
 // An SDM file of these columns; every value is written with enough digits to read back exactly.
 std::string exactSdmText(const Columns& columns, std::int32_t firstConfound);

@@ -148,32 +148,123 @@ TEST_F(VoxelAnalysisTest, DesignWithoutConfoundsKeepsTheDataAsItsResiduals) {
     }
 }
 
-// The designs people run: a task beside six motion regressors, a raw 0 … N−1 drift and the
-// constant (model "full"), against the task and the constant alone (model "task").
+// Confounds with large means (the global signal near 27,000, a raw 0 … N−1 drift): removing
+// them still leaves each cleaned course with the data's mean, since they are centred first.
+TEST_F(VoxelAnalysisTest, CleanedCoursesKeepTheDataMeanWhateverTheConfoundsMean) {
+    const std::int32_t n = 156;
+    const Columns columns{test::blockTask(n, 8), test::globalSignal(n, 2), test::linearDrift(n),
+                          test::motionSeries(n, 1, 6).at(0)};
+    const ModelSetup confounds = model(columns, 2);
+    const ModelSetup taskOnly = model({columns[0]}, 2);
+    const std::vector<std::vector<float>> volumes = test::syntheticRun(16, columns, 8.0f, 9);
+    const ComparisonResult result = analyse(confounds, taskOnly, volumes, true, false);
+    ASSERT_EQ(result.keptResiduals1.size(), 12u);
+    double worst = 0;
+    for (std::size_t v = 0; v < result.analysedVoxels.size(); ++v) {
+        double dataMean = 0, cleanedMean = 0;
+        for (std::int32_t t = 0; t < n; ++t) {
+            dataMean += volumes[t][result.analysedVoxels[v]];
+            cleanedMean += result.keptResiduals1[v][t];
+        }
+        worst = std::max(worst, std::fabs(cleanedMean / dataMean - 1));
+    }
+    // Each cleaned value is y minus the fitted confound signal, rounded to single precision
+    // (relative error at most ε/2 = 6·10⁻⁸, and the roundings largely cancel in the mean); the
+    // centred columns' own rounding leaves them a mean far below that. Measured: 5.0·10⁻⁹.
+    EXPECT_LE(worst, double(std::numeric_limits<float>::epsilon()));
+}
+
+// The designs people run, each fitted as model "full" against the task and the constant alone
+// (model "task"):
+// - Motion: a task beside six motion regressors, a raw 0 … N−1 drift and the constant.
+// - GlobalSignal: two task columns, a cosine drift, the run's global signal in scanner units
+//   (27,000 ± 70), five small CompCor-like components and the constant; cond(X) is above 10⁷.
+//   As a confound the global signal is centred before the fit; as a predictor of interest it is
+//   not, and the decomposition of X itself has to cope with it.
+enum class Design { Motion, GlobalSignalAsConfound, GlobalSignalOfInterest };
+
 struct CrossCheckCase {
+    Design design;
     std::int32_t volumes;
     bool fullModelFirst;
 };
+
+struct FullDesign {
+    Columns columns;  // without the constant
+    std::int32_t firstConfound;
+};
+
+FullDesign fullDesign(Design design, std::int32_t n) {
+    if (design == Design::Motion) {
+        Columns columns{test::blockTask(n, 10)};
+        for (std::vector<float>& motion : test::motionSeries(n, 6, 11)) columns.push_back(motion);
+        columns.push_back(test::linearDrift(n));
+        return {columns, 2};
+    }
+    // Task, second task, then the global signal first among the confounds or last of interest.
+    Columns columns{test::blockTask(n, 10), test::blockTask(n, 7)};
+    const std::vector<float> global = test::globalSignal(n, 4);
+    if (design == Design::GlobalSignalOfInterest) columns.push_back(global);
+    const auto firstConfound = static_cast<std::int32_t>(columns.size()) + 1;
+    if (design == Design::GlobalSignalAsConfound) columns.push_back(global);
+    columns.push_back(test::cosineDrift(n, 1));
+    for (std::vector<float>& component : test::motionSeries(n, 5, 23)) {
+        columns.push_back(component);
+    }
+    return {columns, firstConfound};
+}
+
+// The 2-norm condition number of the columns, constant included, from their singular values.
+double conditionNumber(Columns columns) {
+    const auto n = static_cast<std::int32_t>(columns.at(0).size());
+    columns.push_back(test::constant(n, 1.0f));
+    const auto p = static_cast<std::int32_t>(columns.size());
+    numerics::BasicMatrix<double> x(n, p, 0.0);
+    for (std::int32_t j = 0; j < p; ++j) {
+        for (std::int32_t t = 0; t < n; ++t) x.data[t + n * j] = columns[j][t];
+    }
+    numerics::BasicVector<double> w;
+    numerics::BasicMatrix<double> v;
+    EXPECT_TRUE(x.svd(w, v));
+    const auto [low, high] = std::minmax_element(w.data, w.data + p);
+    return *high / *low;
+}
+
+const char* designName(Design design) {
+    switch (design) {
+        case Design::Motion:
+            return "Motion";
+        case Design::GlobalSignalAsConfound:
+            return "GlobalSignalAsConfound";
+        case Design::GlobalSignalOfInterest:
+            return "GlobalSignalOfInterest";
+    }
+    return "";
+}
 
 class VoxelAnalysisCrossCheck : public VoxelAnalysisTest,
                                 public ::testing::WithParamInterface<CrossCheckCase> {};
 
 TEST_P(VoxelAnalysisCrossCheck, AllFiveVolumesMatchALongDoubleLeastSquaresFit) {
-    const auto [n, fullModelFirst] = GetParam();
-    Columns full{test::blockTask(n, 10)};
-    for (std::vector<float>& motion : test::motionSeries(n, 6, 11)) full.push_back(motion);
-    full.push_back(test::linearDrift(n));
-    const Columns task{full[0]};
-    const ModelSetup fullModel = model(full, 2);
+    const auto [kind, n, fullModelFirst] = GetParam();
+    const FullDesign full = fullDesign(kind, n);
+    if (kind != Design::Motion) {
+        ASSERT_GE(conditionNumber(full.columns), 1e7);
+    }
+    const Columns task{full.columns[0]};
+    const ModelSetup fullModel = model(full.columns, full.firstConfound);
     const ModelSetup taskModel = model(task, 2);
-    const std::vector<std::vector<float>> volumes = test::syntheticRun(24, full, 8.0f, 3);
+    const std::vector<std::vector<float>> volumes = test::syntheticRun(24, full.columns, 8.0f, 3);
     const ComparisonResult result = fullModelFirst ? analyse(fullModel, taskModel, volumes)
                                                    : analyse(taskModel, fullModel, volumes);
 
-    Columns fullWithConstant = full, taskWithConstant = task;
+    Columns fullWithConstant = full.columns, taskWithConstant = task;
     fullWithConstant.push_back(test::constant(n, 1.0f));
     taskWithConstant.push_back(test::constant(n, 1.0f));
-    const std::vector<float> fullMask{0, 1, 1, 1, 1, 1, 1, 1, 0}, taskMask{0, 0};
+    const auto p = static_cast<std::int32_t>(fullWithConstant.size());
+    const numerics::Vector mask = confoundMask(p, full.firstConfound);
+    const std::vector<float> fullMask(mask.data, mask.data + p);
+    const std::vector<float> taskMask{0, 0};
 
     ASSERT_EQ(result.analysedVoxels.size(), 18u);
     double worstR2adj = 0, worstTSNR = 0, worstF = 0;
@@ -182,7 +273,7 @@ TEST_P(VoxelAnalysisCrossCheck, AllFiveVolumesMatchALongDoubleLeastSquaresFit) {
         for (const std::vector<float>& volume : volumes) y.push_back(volume[i]);
         const test::ReferenceFit f = test::referenceFit(fullWithConstant, fullMask, y);
         const test::ReferenceFit t = test::referenceFit(taskWithConstant, taskMask, y);
-        const long double referenceF = test::referenceF(t.sse, 2, f.sse, 9, n);
+        const long double referenceF = test::referenceF(t.sse, 2, f.sse, p, n);
         const float tSNRFull = (fullModelFirst ? result.tSNR1 : result.tSNR2).data[i];
         const float tSNRTask = (fullModelFirst ? result.tSNR2 : result.tSNR1).data[i];
         const float r2adjFull = (fullModelFirst ? result.R2adj1 : result.R2adj2).data[i];
@@ -197,20 +288,29 @@ TEST_P(VoxelAnalysisCrossCheck, AllFiveVolumesMatchALongDoubleLeastSquaresFit) {
     // residual carries an absolute error of a few ε·10³ ≈ 10⁻⁴, about 10⁻⁵ of itself, and the
     // sums of squares inherit that. R² errors are that times SSE/SST ≤ 1, and F, a quotient of a
     // difference of two SSEs, amplifies it by SSE_r / (SSE_r − SSE_f), below 10 for these voxels.
-    // Measured: 1.0·10⁻⁶ (R2adj), 1.6·10⁻⁶ (tSNR), 2.9·10⁻⁶ (F); a single-precision set-up
-    // misses by 7.6 and 1.5·10³ in R2adj at 200 and 1200 volumes.
+    // Measured, worst over the cases: 3.0·10⁻⁶ (R2adj), 1.4·10⁻⁶ (tSNR), 1.4·10⁻⁵ (F). Through
+    // the pseudo-inverse of XᵀX instead, without centring, the global-signal design at 156
+    // volumes misses by 0.022 in R2adj and 8.8 % in F, and its tSNR, whose cleaned course loses
+    // part of the mean, by up to 103 %.
     EXPECT_LE(worstR2adj, 1e-5);
     EXPECT_LE(worstTSNR, 1e-5);
     EXPECT_LE(worstF, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealisticDesigns, VoxelAnalysisCrossCheck,
-                         ::testing::Values(CrossCheckCase{200, false}, CrossCheckCase{200, true},
-                                           CrossCheckCase{1200, false}, CrossCheckCase{1200, true}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.volumes) + "Volumes" +
-                                    (info.param.fullModelFirst ? "FullFirst" : "FullSecond");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RealisticDesigns, VoxelAnalysisCrossCheck,
+    ::testing::Values(CrossCheckCase{Design::Motion, 200, false},
+                      CrossCheckCase{Design::Motion, 200, true},
+                      CrossCheckCase{Design::Motion, 1200, false},
+                      CrossCheckCase{Design::Motion, 1200, true},
+                      CrossCheckCase{Design::GlobalSignalAsConfound, 156, false},
+                      CrossCheckCase{Design::GlobalSignalAsConfound, 300, true},
+                      CrossCheckCase{Design::GlobalSignalOfInterest, 156, true},
+                      CrossCheckCase{Design::GlobalSignalOfInterest, 300, false}),
+    [](const auto& info) {
+        return std::string(designName(info.param.design)) + std::to_string(info.param.volumes) +
+               "Volumes" + (info.param.fullModelFirst ? "FullFirst" : "FullSecond");
+    });
 
 }  // namespace
 }  // namespace compare
