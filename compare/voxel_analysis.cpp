@@ -1,10 +1,16 @@
 #include "compare/voxel_analysis.h"
 
+#include <limits>
 #include <utility>
 
 #include "compare/voxel_fit.h"
 
 namespace compare {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+}  // namespace
 
 ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSetup& model2,
                                         std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
@@ -38,6 +44,11 @@ ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSet
         result.tSNR2.data[i] = fit2.tSNR;
         result.R2adj2.data[i] = fit2.r2adj;
         if (p1 != p2) result.F.data[i] = fBetweenModels(fit1.sse, p1, fit2.sse, p2, n);
+        if (isConstant(y)) {
+            result.R2adj1.data[i] = kNaN;
+            result.R2adj2.data[i] = kNaN;
+            if (p1 != p2) result.F.data[i] = kNaN;
+        }
         if (keepResiduals1) result.keptResiduals1.push_back(std::move(fit1.cleaned));
         if (keepResiduals2) result.keptResiduals2.push_back(std::move(fit2.cleaned));
     }

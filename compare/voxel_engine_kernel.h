@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "compare/voxel_engine_tile.h"
 
@@ -165,6 +166,25 @@ typename L::V sumOfSquaredDeviations(const float* rows, std::int32_t n, std::int
     return sum;
 }
 
+// All-ones in the lanes whose rows all equal row 0 (compared as floats, so a lane holding a NaN
+// never qualifies), zero elsewhere: the constant time courses, as isConstant tells them.
+template <class L>
+auto constantLanes(const float* rows, std::int32_t n, std::int32_t stride) {
+    const typename L::V first = load<L>(rows);
+    auto equal = first == first;
+    for (std::int32_t t = 1; t < n; ++t) {
+        equal = equal & (load<L>(rows + static_cast<std::ptrdiff_t>(t) * stride) == first);
+    }
+    return equal;
+}
+
+// Replaces the lanes of to[0, W) that `where` marks by a quiet NaN.
+template <class L, class Mask>
+void storeNaNWhere(float* to, Mask where) {
+    const typename L::V nan = typename L::V{} + std::numeric_limits<float>::quiet_NaN();
+    store<L>(to, where ? nan : load<L>(to));
+}
+
 // One model's fit of the lanes [l, l + block), given the lanes' y and SST.
 template <class L>
 void fitModel(const TileJob& job, const TileModel& model, std::int32_t l) {
@@ -224,15 +244,21 @@ void fitBlock(const TileJob& job, std::int32_t l) {
     }
     fitModel<L>(job, job.models[0], l);
     fitModel<L>(job, job.models[1], l);
-    if (!job.withF) return;
     const TileModel& full = job.models[job.secondIsFull ? 1 : 0];
     const TileModel& reduced = job.models[job.secondIsFull ? 0 : 1];
     for (int k = 0; k < kBlockVectors; ++k) {
         const std::int32_t at = l + k * W;
-        const V sseFull = load<L>(full.sse + at);
-        const V sseReduced = load<L>(reduced.sse + at);
-        store<L>(job.f + at,
-                 ((sseReduced - sseFull) / job.fNumeratorDf) / (sseFull / job.fDenominatorDf));
+        if (job.withF) {
+            const V sseFull = load<L>(full.sse + at);
+            const V sseReduced = load<L>(reduced.sse + at);
+            store<L>(job.f + at,
+                     ((sseReduced - sseFull) / job.fNumeratorDf) / (sseFull / job.fDenominatorDf));
+        }
+        // A constant course has no variance to explain: no adjusted R², no F.
+        const auto constant = constantLanes<L>(job.y + at, job.volumes, job.stride);
+        storeNaNWhere<L>(job.models[0].r2adj + at, constant);
+        storeNaNWhere<L>(job.models[1].r2adj + at, constant);
+        if (job.withF) storeNaNWhere<L>(job.f + at, constant);
     }
 }
 

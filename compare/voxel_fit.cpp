@@ -9,6 +9,13 @@ float totalSumOfSquares(const numerics::Vector& y) {
     return (y - mean).squared().sum();
 }
 
+bool isConstant(const numerics::Vector& y) {
+    for (std::int32_t t = 0; t < y.count; ++t) {
+        if (!(y[t] == y[0])) return false;
+    }
+    return true;
+}
+
 ModelFit fitModel(const ModelSetup& model, const numerics::Vector& y, float sst) {
     const numerics::Vector beta = model.projection * y;
     const numerics::Vector fit = model.x * beta;

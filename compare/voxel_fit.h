@@ -22,6 +22,12 @@ struct ModelFit {
 // Σ (y − mean(y))², the total sum of squares that both models' R² share.
 float totalSumOfSquares(const numerics::Vector& y);
 
+// Whether every sample equals the first, compared as floats (a course holding a NaN never is).
+// Such a course has no variance to explain: its adjusted R² and F are NaN. SST cannot tell,
+// because the single-precision mean of a constant course misses its value (SST of 151.08 over
+// 156 volumes comes out as 3.6·10⁻⁸, of 27,000.7 over 300 as 1.8).
+bool isConstant(const numerics::Vector& y);
+
 // Fits model to y (NrOfVolumes values) given its total sum of squares. Divisions are not guarded:
 // a constant cleaned time course gives an infinite tSNR, an SST of 0 a non-finite R².
 ModelFit fitModel(const ModelSetup& model, const numerics::Vector& y, float sst);

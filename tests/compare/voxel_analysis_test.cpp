@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare/model_setup.h"
+#include "compare/voxel_fit.h"
 #include "tests/compare/reference_fit.h"
 #include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"
@@ -172,6 +173,46 @@ TEST_F(VoxelAnalysisTest, CleanedCoursesKeepTheDataMeanWhateverTheConfoundsMean)
     // (relative error at most ε/2 = 6·10⁻⁸, and the roundings largely cancel in the mean); the
     // centred columns' own rounding leaves them a mean far below that. Measured: 5.0·10⁻⁹.
     EXPECT_LE(worst, double(std::numeric_limits<float>::epsilon()));
+}
+
+// A course that holds one value throughout has nothing to explain: SST, which the rounding of
+// its single-precision mean makes slightly positive, is no test, so such voxels get NaN adjusted
+// R² and F and keep their tSNR. A course that differs in one sample by one step of the float
+// grid is an ordinary voxel, however small its SST.
+TEST_F(VoxelAnalysisTest, ConstantCoursesGetNoAdjustedR2AndNoF) {
+    const std::int32_t n = 156;
+    const Columns columns{test::blockTask(n, 8), test::linearDrift(n)};
+    const ModelSetup small = model({columns[0]}, 2);
+    const ModelSetup large = model(columns, 2);
+    const std::vector<float> values{151.08f, 640.0f, 27000.7f};
+    std::vector<std::vector<float>> courses;
+    for (float value : values) courses.push_back(test::constant(n, value));
+    for (float value : values) {
+        courses.push_back(test::constant(n, value));
+        courses.back()[77] = std::nextafter(value, 1e9f);
+    }
+    const ComparisonResult result = analyse(small, large, volumesOf(courses));
+    ASSERT_EQ(result.analysedVoxels.size(), 6u);
+    EXPECT_GT(totalSumOfSquares(numerics::Vector(n, 151.08f)), 0.0f);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        SCOPED_TRACE(values[v]);
+        for (const numerics::Volume* volume : {&result.R2adj1, &result.R2adj2, &result.F}) {
+            EXPECT_TRUE(std::isnan(volume->data[v]));
+        }
+        EXPECT_FALSE(std::isnan(result.tSNR1.data[v]));
+
+        // The almost-constant twin: exactly what the fit gives, with no special case.
+        const std::int32_t twin = static_cast<std::int32_t>(v + values.size());
+        numerics::Vector y(n);
+        for (std::int32_t t = 0; t < n; ++t) y[t] = courses[twin][t];
+        const float sst = totalSumOfSquares(y);
+        EXPECT_GT(sst, 0.0f);
+        const ModelFit fit1 = fitModel(small, y, sst), fit2 = fitModel(large, y, sst);
+        EXPECT_EQ(result.R2adj1.data[twin], fit1.r2adj);
+        EXPECT_EQ(result.R2adj2.data[twin], fit2.r2adj);
+        EXPECT_EQ(result.F.data[twin], fBetweenModels(fit1.sse, 2, fit2.sse, 3, float(n)));
+        EXPECT_FALSE(std::isnan(result.R2adj2.data[twin]));
+    }
 }
 
 // The designs people run, each fitted as model "full" against the task and the constant alone

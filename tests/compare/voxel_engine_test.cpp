@@ -39,6 +39,7 @@ struct EngineCase {
     std::int32_t p1, firstConfound1;
     std::int32_t p2, firstConfound2;
     bool rankDeficient;  // model 2 repeats its first column, and its second doubled
+    bool globalSignal;   // the pool's second column is a global signal of 27,000 ± 70
     bool keep1, keep2;
 };
 
@@ -46,16 +47,20 @@ std::ostream& operator<<(std::ostream& out, const EngineCase& c) {
     return out << c.name;
 }
 
-Columns columnPool(std::int32_t n, std::int32_t count) {
-    Columns pool{test::blockTask(n, 5), test::linearDrift(n)};
+// A task, then a raw drift or the run's global signal (confounds with large means that make the
+// design badly scaled), then motion-like series.
+Columns columnPool(std::int32_t n, std::int32_t count, bool globalSignal) {
+    Columns pool{test::blockTask(n, 5),
+                 globalSignal ? test::globalSignal(n, 3) : test::linearDrift(n)};
     for (std::vector<float>& motion : test::motionSeries(n, count, 17)) pool.push_back(motion);
     pool.resize(count);
     return pool;
 }
 
 // Samples of every kind a run can hold, voxel by voxel: background below the floor, a minimum
-// of exactly 100 and of 100.5, NaN first or later, infinities, flat courses, values whose
-// squares overflow, and ordinary bright voxels with a signal of the design and noise. The first
+// of exactly 100 and of 100.5, NaN first or later, infinities, flat courses (dim and bright),
+// values whose squares overflow, and ordinary bright voxels with a signal of the design and
+// noise. The first
 // voxel is always an ordinary one, so that every run has a voxel to analyse.
 std::vector<std::vector<float>> awkwardRun(std::int32_t voxels, const Columns& pool,
                                            std::uint32_t seed) {
@@ -104,6 +109,13 @@ std::vector<std::vector<float>> awkwardRun(std::int32_t voxels, const Columns& p
                 volumes[at][i] = kInfinity;
                 volumes[(at + 1) % n][i] = kNaN;
                 break;
+            case 11:
+            case 12:
+            case 13: {
+                const float flat[] = {151.08f, 640.0f, 27000.7f};
+                for (std::int32_t t = 0; t < n; ++t) volumes[t][i] = flat[i % 3];
+                break;
+            }
             default:
                 break;
         }
@@ -144,7 +156,7 @@ class VoxelEngineTest : public ::testing::TestWithParam<EngineCase> {
 
 TEST_P(VoxelEngineTest, EveryPathMatchesTheReferenceBitForBit) {
     const EngineCase& c = GetParam();
-    const Columns pool = columnPool(c.volumes, std::max(c.p1, c.p2));
+    const Columns pool = columnPool(c.volumes, std::max(c.p1, c.p2), c.globalSignal);
     Columns columns2(pool.begin(), pool.begin() + (c.p2 - 1));
     if (c.rankDeficient) {
         columns2.push_back(columns2.at(0));
@@ -182,19 +194,24 @@ TEST_P(VoxelEngineTest, EveryPathMatchesTheReferenceBitForBit) {
 }
 
 // Voxel counts around the tile (64 voxels) and slab (256) sizes and off every lane width;
-// more rows than one register block of the widest path holds (13) in both products.
+// more rows than one register block of the widest path holds (13) in both products; designs
+// with confounds of large means, and with more predictors than volumes.
 INSTANTIATE_TEST_SUITE_P(
     AwkwardRunsAndDesigns, VoxelEngineTest,
-    ::testing::Values(EngineCase{"Model2Larger", 40, 9, 7, 5, 3, 3, 8, 3, false, true, true},
-                      EngineCase{"Model1Larger", 40, 9, 7, 5, 8, 3, 3, 3, false, true, false},
-                      EngineCase{"EqualCounts", 23, 13, 5, 1, 5, 3, 5, 2, false, false, true},
-                      EngineCase{"NoConfounds", 31, 7, 7, 7, 4, 4, 6, 6, false, true, true},
-                      EngineCase{"RankDeficient", 30, 10, 10, 3, 3, 3, 6, 3, true, true, true},
-                      EngineCase{"MorePredictorsThanARegisterBlock", 17, 11, 3, 2, 2, 2, 16, 2,
-                                 false, true, true},
-                      EngineCase{"OneVoxelThreeVolumes", 3, 1, 1, 1, 1, 1, 2, 2, false, true, true},
-                      EngineCase{"ExactlyOneTile", 12, 8, 8, 1, 3, 2, 4, 2, false, false, false},
-                      EngineCase{"LongerRun", 130, 5, 5, 3, 5, 3, 11, 3, false, true, true}),
+    ::testing::Values(
+        EngineCase{"Model2Larger", 40, 9, 7, 5, 3, 3, 8, 3, false, false, true, true},
+        EngineCase{"Model1Larger", 40, 9, 7, 5, 8, 3, 3, 3, false, false, true, false},
+        EngineCase{"EqualCounts", 23, 13, 5, 1, 5, 3, 5, 2, false, false, false, true},
+        EngineCase{"NoConfounds", 31, 7, 7, 7, 4, 4, 6, 6, false, false, true, true},
+        EngineCase{"RankDeficient", 30, 10, 10, 3, 3, 3, 6, 3, true, false, true, true},
+        EngineCase{"MorePredictorsThanARegisterBlock", 17, 11, 3, 2, 2, 2, 16, 2, false, false,
+                   true, true},
+        EngineCase{"OneVoxelThreeVolumes", 3, 1, 1, 1, 1, 1, 2, 2, false, false, true, true},
+        EngineCase{"ExactlyOneTile", 12, 8, 8, 1, 3, 2, 4, 2, false, false, false, false},
+        EngineCase{"LongerRun", 130, 5, 5, 3, 5, 3, 11, 3, false, false, true, true},
+        // The global signal as a confound of model 2, of interest in model 1.
+        EngineCase{"BadlyScaledDesigns", 156, 9, 7, 3, 4, 3, 7, 2, false, true, true, true},
+        EngineCase{"MorePredictorsThanVolumes", 6, 9, 7, 1, 3, 2, 9, 2, false, true, true, true}),
     [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
 
 TEST(InstructionSetTest, WithoutAChoiceTheWidestSupportedPathRuns) {
