@@ -20,8 +20,8 @@ struct ModelSetup {
     numerics::Matrix x;
     // p × NrOfVolumes: the pseudo-inverse X⁺, formed from the decomposition of X itself in double
     // precision and rounded to single once. Forming XᵀX first would square the condition number
-    // of X, which a global signal in scanner units or a raw 0 … N−1 drift beside the constant
-    // already puts at 10⁷, and lose a direction of the fit.
+    // of X, which the run's global signal in scanner units beside the constant already puts above
+    // 10⁷, and lose a direction of the fit.
     numerics::Matrix projection;
 };
 
