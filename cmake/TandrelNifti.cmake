@@ -8,3 +8,10 @@ add_library(tandrel_nifti INTERFACE)
 target_include_directories(tandrel_nifti SYSTEM INTERFACE ${TANDREL_NIFTI_INCLUDE_DIR})
 target_link_libraries(tandrel_nifti INTERFACE ${TANDREL_NIFTIIO_LIBRARY} ${TANDREL_ZNZ_LIBRARY}
                                               ZLIB::ZLIB m)
+
+# nifti_clib's statistics library (distribution functions for the intent codes), for p-values
+# and z-scores.
+find_library(TANDREL_NIFTICDF_LIBRARY nifticdf REQUIRED)
+add_library(tandrel_nifticdf INTERFACE)
+target_include_directories(tandrel_nifticdf SYSTEM INTERFACE ${TANDREL_NIFTI_INCLUDE_DIR})
+target_link_libraries(tandrel_nifticdf INTERFACE ${TANDREL_NIFTICDF_LIBRARY} m)

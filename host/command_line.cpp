@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/compare_command.h"
+#include "host/comparison_stats.h"
 #include "host/fmr_document.h"
 #include "host/map_previews.h"
 
@@ -133,8 +134,12 @@ void useCompareForm(Options& options, const RawOptions& raw, const CompareArgume
     if (compare.preview && !previewsAvailable()) {
         throw UsageError("--preview: this build of quorvis makes no previews");
     }
+    if (compare.stats && !statsAvailable()) {
+        throw UsageError("--stats: this build of quorvis makes no statistics");
+    }
     checkRunPath(compare.run);
     options.run = compare.run;
+    if (compare.stats) options.statsFdrQ = compare.fdrQ;
     options.parameters = compareParameters(compare);
     options.tasks = {"start"};
     options.preview = compare.preview;

@@ -38,6 +38,7 @@ struct Options {
     std::deque<std::string> picks;   // answers of the file dialogs, in order
     bool printParameters = false;
     bool preview = false;  // a PNG picture beside each saved map
+    std::optional<double> statsFdrQ;  // --stats, with its FDR level
     HostVersion hostVersion;
 };
 

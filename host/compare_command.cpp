@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
+#include <charconv>
 
 #include "host/command_line.h"
 
@@ -22,7 +23,14 @@ constexpr const char* kCompareFooter =
     "The maps land beside the SDM files (the comparison maps beside SDM2), the residual runs\n"
     "beside RUN. Example:\n"
     "  quorvis compare data/run1.nii.gz designs/task.sdm designs/task_motion.sdm \\\n"
-    "          --maps tSNR3,R2adj3,Fmap --residuals 2 --preview";
+    "          --maps tSNR3,R2adj3,Fmap --residuals 2 --preview\n"
+    "  quorvis compare data/run1.nii.gz designs/task.sdm designs/task_motion.sdm --stats";
+
+constexpr const char* kStatsHelp =
+    "also checks that the designs are nested and writes, beside the F map, the z, -log10 p and "
+    "FDR-thresholded F maps of the F test with degrees of freedom corrected for the run's AR(1) "
+    "autocorrelation, the AIC and BIC difference maps and a JSON sidecar; switches on R2adj1 and "
+    "R2adj2, from which they are derived (the Windows Quorvis.exe refuses it)";
 
 std::vector<std::string> items(const std::vector<std::string>& lists) {
     std::vector<std::string> found;
@@ -36,6 +44,16 @@ std::vector<std::string> items(const std::vector<std::string>& lists) {
         }
     }
     return found;
+}
+
+// An FDR level: a number strictly between 0 and 1.
+std::string fdrLevel(const std::string& text) {
+    double q = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), q);
+    if (error != std::errc() || end != text.data() + text.size() || !(q > 0.0 && q < 1.0)) {
+        return "expected a number between 0 and 1, found \"" + text + "\"";
+    }
+    return "";
 }
 
 void switchOn(DialogParameters& parameters, const std::string& name) {
@@ -114,6 +132,14 @@ CLI::App& addCompareCommand(CLI::App& app, CompareArguments& arguments) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     compare.add_flag("--preview", arguments.preview,
                      "also writes a PNG picture of each saved map: <map file>.png");
+    CLI::Option* stats = compare.add_flag("--stats", arguments.stats, kStatsHelp);
+    compare
+        .add_option("--fdr-q", arguments.fdrQ,
+                    "the false discovery rate of the FDR-thresholded F map, between 0 and 1")
+        ->type_name("Q")
+        ->capture_default_str()
+        ->check(fdrLevel)
+        ->needs(stats);
     return compare;
 }
 
@@ -122,6 +148,10 @@ DialogParameters compareParameters(const CompareArguments& arguments) {
     setModel(parameters, "sdmfile1", arguments.model1);
     setModel(parameters, "sdmfile2", arguments.model2);
     setMaps(parameters, arguments.maps);
+    if (arguments.stats) {
+        switchOn(parameters, "R2adj1");
+        switchOn(parameters, "R2adj2");
+    }
     setResiduals(parameters, arguments.residuals);
     return parameters;
 }

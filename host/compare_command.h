@@ -21,13 +21,16 @@ struct CompareArguments {
     std::vector<std::string> maps;       // each a comma-separated list; none given: all
     std::vector<std::string> residuals;  // each a comma-separated list of model numbers
     bool preview = false;
+    bool stats = false;   // --stats: nested check, p, z, FDR, effective df, ΔAIC and ΔBIC
+    double fdrQ = 0.05;   // --fdr-q: the FDR level of --stats
 };
 
 // Adds the subcommand "compare" to `app`; parsing fills `arguments`.
 CLI::App& addCompareCommand(CLI::App& app, CompareArguments& arguments);
 
 // The dialog parameters the comparison dialog holds for `arguments`: "sdmfile1", "sdmfile2" and
-// the nine switches, 1 for each map and residual run asked for and 0 for the others. Throws
+// the nine switches, 1 for each map and residual run asked for and 0 for the others (--stats also
+// asks for both adjusted-R² maps, which the statistics are derived from). Throws
 // UsageError naming a map or model that does not exist and the ones that do, or a design path
 // longer than the dialog holds.
 DialogParameters compareParameters(const CompareArguments& arguments);

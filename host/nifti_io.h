@@ -34,12 +34,14 @@ TimeCourses readNiftiRun(const std::string& path);
 struct ImageLabels {
     float calMin = 0.0f;  // display range
     float calMax = 0.0f;
-    std::int16_t intentCode = 0;  // 0: none, 4: F statistic with intentP1/intentP2 DF
+    std::int16_t intentCode = 0;  // 0: none, or one of the intents below
     float intentP1 = 0.0f;
     float intentP2 = 0.0f;
 };
 
-inline constexpr std::int16_t kIntentFTest = 4;
+inline constexpr std::int16_t kIntentFTest = 4;        // F statistic, DF in intentP1/intentP2
+inline constexpr std::int16_t kIntentZScore = 5;       // N(0, 1) statistic
+inline constexpr std::int16_t kIntentLog10PValue = 24;  // −log10 p, stored positive
 
 // Writes one 3D float32 volume of `geometry`'s size.
 void writeNiftiVolume(AtomicFile& file, const Geometry& geometry, const float* values,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/comparison_stats.h"
 #include "host/fmr_document.h"
 #include "host/host_context.h"
 #include "host/map_previews.h"
@@ -114,6 +115,16 @@ int runSession(Options options, const SessionStreams& streams) {
         previews = makeMapPreviews(console);
         host.addListener(*previews);
     }
+    std::unique_ptr<ComparisonStats> stats;
+    if (options.statsFdrQ && host.document()) {
+        try {
+            stats = prepareComparisonStats(*options.statsFdrQ, host.parameters(),
+                                           host.document()->run(), console);
+            host.addListener(*stats);
+        } catch (const std::exception& error) {
+            host.fault("statistics", error.what());
+        }
+    }
     bool succeeded = false;
     try {
         const LoadedLibrary library(options.pluginPath.empty()
@@ -126,6 +137,13 @@ int runSession(Options options, const SessionStreams& streams) {
         return kExitUsage;
     }
     host.checkBusyCursorStopped();
+    if (stats && succeeded && host.messageBoxCount() == 0) {
+        try {
+            stats->finish(summary);
+        } catch (const std::exception& error) {
+            host.fault("statistics", error.what());
+        }
+    }
     if (!summary.empty()) summary.print(streams.out);
     if (options.printParameters) printParameters(host.parameters(), streams.out);
     const bool clean = succeeded && host.messageBoxCount() == 0 && host.faultCount() == 0;

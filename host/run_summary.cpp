@@ -81,7 +81,15 @@ MapStatistics mapStatistics(std::span<const float> values, std::span<const std::
 void RunSummary::mapSaved(const SavedMap& saved) {
     const std::vector<std::uint8_t> analysed = analysedVoxels(saved.run);
     const std::span<const float> values(saved.map.values(), saved.run.voxelsPerVolume());
-    maps_.push_back(MapRow{saved.path, mapStatistics(values, analysed)});
+    addMap(saved.path, mapStatistics(values, analysed));
+}
+
+void RunSummary::addMap(std::string path, MapStatistics statistics) {
+    maps_.push_back(MapRow{std::move(path), statistics});
+}
+
+void RunSummary::addLines(const std::vector<std::string>& lines) {
+    lines_.insert(lines_.end(), lines.begin(), lines.end());
 }
 
 void RunSummary::runSaved(const SavedRun& saved) {
@@ -121,6 +129,7 @@ void RunSummary::print(std::ostream& out) const {
                 << std::setw(kNumberWidth) << run.volumes << "  " << run.stcPath << "\n";
         }
     }
+    for (const std::string& line : lines_) out << line << "\n";
     out.flush();
 }
 

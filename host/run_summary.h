@@ -47,9 +47,14 @@ class RunSummary : public SaveListener {
     void mapSaved(const SavedMap& saved) override;
     void runSaved(const SavedRun& saved) override;
 
-    bool empty() const { return maps_.empty() && runs_.empty(); }
-    // A table of the maps and one of the residual runs, in the order they were saved; a table
-    // without rows is left out. Numbers have five significant digits.
+    // A map the host wrote itself, beside those of the plug-in.
+    void addMap(std::string path, MapStatistics statistics);
+    // Lines printed after the tables, in the order added.
+    void addLines(const std::vector<std::string>& lines);
+
+    bool empty() const { return maps_.empty() && runs_.empty() && lines_.empty(); }
+    // A table of the maps and one of the residual runs, in the order they were saved, then the
+    // added lines; a table without rows is left out. Numbers have five significant digits.
     void print(std::ostream& out) const;
 
   private:
@@ -59,6 +64,7 @@ class RunSummary : public SaveListener {
     };
     std::vector<MapRow> maps_;
     std::vector<SavedRun> runs_;
+    std::vector<std::string> lines_;
 };
 
 }  // namespace host

@@ -1,0 +1,146 @@
+#include "host/comparison_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "host/atomic_file.h"
+#include "host/nifti_io.h"
+#include "host/stats/stats_json.h"
+#include "host/stats/stats_summary.h"
+#include "host/stats/tail_probability.h"
+#include "sdm/path_names.h"
+
+namespace host {
+namespace {
+
+// Display ranges: z and −log10 p from p = 0.001 on; the information criteria from a difference
+// of 2 (positive evidence) to 10 (very strong evidence).
+constexpr float kZLower = 3.0902f;
+constexpr float kMinusLog10PLower = 3.0f;
+constexpr float kCriterionLower = 2.0f;
+constexpr float kCriterionUpper = 10.0f;
+
+std::string parameterText(const DialogParameters& parameters, const char* name) {
+    return parameters.text(name).value_or("");
+}
+
+// The largest finite value over the analysed voxels, at least `lower`.
+float upperOf(const std::vector<float>& values, std::span<const std::uint8_t> analysed,
+              float lower) {
+    float upper = lower;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (analysed[i] && std::isfinite(values[i])) upper = std::max(upper, values[i]);
+    }
+    return upper;
+}
+
+class StatsOfComparison : public ComparisonStats {
+  public:
+    StatsOfComparison(double fdrQ, const DialogParameters& parameters, const TimeCourses& run,
+                      Console& console)
+        : console_(console), geometry_(run.geometry()), analysed_(analysedVoxels(run)) {
+        options_.fdrQ = fdrQ;
+        const std::string sdm1 = parameterText(parameters, "sdmfile1");
+        const std::string sdm2 = parameterText(parameters, "sdmfile2");
+        r2adjPaths_[0] = sdm::stripExtension(sdm1) + "_R2adj.map";
+        r2adjPaths_[1] = sdm::stripExtension(sdm2) + "_R2adj.map";
+        const stats::DesignColumns model1 = stats::readDesign(sdm1);
+        const stats::DesignColumns model2 = stats::readDesign(sdm2);
+        const stats::RunView view{
+            std::span<const float* const>(run.volumes(),
+                                          static_cast<std::size_t>(run.nrOfVolumes())),
+            run.voxelsPerVolume()};
+        setup_ = stats::setUpComparison(model1, model2, view, analysed_, options_);
+        files_ = stats::statsFilesFor(sdm1, sdm2, setup_.fTest.has_value());
+        for (const std::string& warning : setup_.warnings) console_.note("statistics: " + warning);
+    }
+
+    std::string role() const override { return "statistics"; }
+
+    // The adjusted-R² maps of model 1 and model 2, in that order (the same path twice when both
+    // models are one design file).
+    void mapSaved(const SavedMap& saved) override {
+        for (std::size_t model = 0; model < 2; ++model) {
+            if (!r2adj_[model] && saved.path == r2adjPaths_[model]) {
+                r2adj_[model].emplace(saved.map.values(),
+                                      saved.map.values() + saved.run.voxelsPerVolume());
+                return;
+            }
+        }
+    }
+
+    void runSaved(const SavedRun&) override {}
+
+    void finish(RunSummary& summary) override {
+        for (std::size_t model = 0; model < 2; ++model) {
+            if (!r2adj_[model]) {
+                throw std::runtime_error(r2adjPaths_[model] +
+                                         ": the statistics need this map, and it was not saved");
+            }
+        }
+        const stats::ComparisonStatistics statistics =
+            stats::computeStatistics(setup_, *r2adj_[0], *r2adj_[1], analysed_, options_);
+        const stats::ComparisonMaps& maps = statistics.maps;
+        if (statistics.setup.fTest) {
+            const stats::FTestScaling& test = *statistics.setup.fTest;
+            write(files_.z, maps.z, labels(kZLower, maps.z, kIntentZScore), summary);
+            write(files_.minusLog10P, maps.minusLog10P,
+                  labels(kMinusLog10PLower, maps.minusLog10P, kIntentLog10PValue), summary);
+            ImageLabels f = labels(
+                statistics.fdrCut ? static_cast<float>(statistics.fdrCut->f) : 0.0f, maps.fdrF,
+                kIntentFTest);
+            f.intentP1 = static_cast<float>(test.effective.numerator);
+            f.intentP2 = static_cast<float>(test.effective.denominator);
+            write(files_.fdrF, maps.fdrF, f, summary);
+        }
+        const ImageLabels criterion{kCriterionLower, kCriterionUpper, 0, 0.0f, 0.0f};
+        write(files_.deltaAic, maps.deltaAic, criterion, summary);
+        write(files_.deltaBic, maps.deltaBic, criterion, summary);
+        const std::string json = stats::toJson(statistics, files_).dump(2) + "\n";
+        AtomicFile file(files_.sidecar);
+        file.write(json.data(), json.size());
+        file.commit();
+        console_.note("saved " + files_.sidecar);
+        summary.addLines(stats::summaryLines(statistics, files_.sidecar));
+    }
+
+  private:
+    ImageLabels labels(float lower, const std::vector<float>& values, std::int16_t intent) const {
+        return ImageLabels{lower, upperOf(values, analysed_, lower), intent, 0.0f, 0.0f};
+    }
+
+    void write(const std::string& path, const std::vector<float>& values,
+               const ImageLabels& labels, RunSummary& summary) {
+        AtomicFile file(path);
+        writeNiftiVolume(file, geometry_, values.data(), labels);
+        file.commit();
+        console_.note("saved " + path);
+        summary.addMap(path, mapStatistics(values, analysed_));
+    }
+
+    Console& console_;
+    Geometry geometry_;
+    std::vector<std::uint8_t> analysed_;
+    stats::StatsOptions options_;
+    stats::ComparisonSetup setup_;
+    stats::StatsFiles files_;
+    std::string r2adjPaths_[2];
+    std::optional<std::vector<float>> r2adj_[2];
+};
+
+}  // namespace
+
+bool statsAvailable() {
+    return true;
+}
+
+std::unique_ptr<ComparisonStats> prepareComparisonStats(double fdrQ,
+                                                        const DialogParameters& parameters,
+                                                        const TimeCourses& run, Console& console) {
+    return std::make_unique<StatsOfComparison>(fdrQ, parameters, run, console);
+}
+
+}  // namespace host
