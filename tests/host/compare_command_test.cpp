@@ -62,6 +62,29 @@ TEST(CompareCommand, SwitchesOnTheMapsAndResidualRunsAskedFor) {
     }
 }
 
+// The statistics are derived from both adjusted-R² maps, so --stats saves them too.
+TEST(CompareCommand, StatsSwitchOnBothAdjustedR2MapsAndCarryTheFdrLevel) {
+    struct Case {
+        std::vector<const char*> options;
+        std::optional<double> fdrQ;
+        std::vector<std::string> on;
+    };
+    const std::vector<Case> cases = {
+        {{"--maps", "Fmap"}, std::nullopt, {"Fmap"}},
+        {{"--maps", "Fmap", "--stats"}, 0.05, {"R2adj1", "R2adj2", "Fmap"}},
+        {{"--maps", "none", "--stats", "--fdr-q", "0.01"}, 0.01, {"R2adj1", "R2adj2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> arguments = {"compare", "run.nii", "a.sdm", "b.sdm"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Parsed parsed = parse(arguments);
+        ASSERT_TRUE(parsed.commandLine.options) << parsed.err;
+        EXPECT_EQ(parsed.commandLine.options->statsFdrQ, c.fdrQ) << testing::PrintToString(c.options);
+        EXPECT_EQ(switchesOn(parsed.commandLine.options->parameters), c.on)
+            << testing::PrintToString(c.options);
+    }
+}
+
 TEST(CompareCommand, TakesTheHostsOwnOptionsBeforeOrAfterIt) {
     const Parsed parsed =
         parse({"--plugin", "lib/Tandrel.so", "compare", "run.nii", "a.sdm", "b.sdm", "--preview",
@@ -122,6 +145,13 @@ TEST(CompareCommand, RefusesWhatTheDialogOrTheHostCannotTake) {
          "at most 511\n"},
         {{"compare", "run.nii", "a.sdm"}, "SDM2 is required"},
         {{"compare", "run.nii", "a.sdm", "b.sdm", "--maps"}, "--maps"},
+        {{"compare", "run.nii", "a.sdm", "b.sdm", "--fdr-q", "0.1"}, "--fdr-q requires --stats"},
+        {{"compare", "run.nii", "a.sdm", "b.sdm", "--stats", "--fdr-q", "0"},
+         "expected a number between 0 and 1, found \"0\""},
+        {{"compare", "run.nii", "a.sdm", "b.sdm", "--stats", "--fdr-q", "1"},
+         "expected a number between 0 and 1, found \"1\""},
+        {{"compare", "run.nii", "a.sdm", "b.sdm", "--stats", "--fdr-q", "0.05x"},
+         "expected a number between 0 and 1, found \"0.05x\""},
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.arguments);
@@ -136,7 +166,8 @@ TEST(CompareCommand, HelpListsItsArgumentsAndAnExample) {
     const Parsed parsed = parse({"compare", "--help"});
     EXPECT_FALSE(parsed.commandLine.options);
     EXPECT_EQ(parsed.commandLine.exitStatus, kExitSuccess);
-    for (const char* text : {"RUN", "SDM1", "SDM2", "--maps", "--residuals", "--preview", "R2adj3",
+    for (const char* text : {"RUN", "SDM1", "SDM2", "--maps", "--residuals", "--preview",
+                             "--stats", "--fdr-q", "Quorvis.exe refuses it", "R2adj3",
                              "quorvis compare data/run1.nii.gz"}) {
         EXPECT_THAT(parsed.out, testing::HasSubstr(text));
     }

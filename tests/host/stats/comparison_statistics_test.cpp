@@ -104,5 +104,48 @@ TEST(ComparisonStatistics, NullFalsePositiveRateStaysNominalUnderAutocorrelatedN
     }
 }
 
+// Which model is the full one does not matter: swapping the models gives the same test and
+// negates the information criteria.
+TEST(ComparisonStatistics, SwappingTheModelsGivesTheSameTestAndNegatedCriteria) {
+    const host_test::NullDesigns designs = host_test::nullDesigns(kVolumes, 0.05, 9);
+    const SimulatedRun run = simulateNullRun(designs, 0.3, 2000, 4);
+    const StatsOptions options;
+    const ComparisonStatistics forward = computeStatistics(
+        setUpComparison(designs.model1, designs.model2, run.view(), run.analysed, options),
+        run.r2adj1, run.r2adj2, run.analysed, options);
+    const ComparisonStatistics swapped = computeStatistics(
+        setUpComparison(designs.model2, designs.model1, run.view(), run.analysed, options),
+        run.r2adj2, run.r2adj1, run.analysed, options);
+    EXPECT_EQ(swapped.setup.fullModel, 1);
+    EXPECT_EQ(forward.setup.ar1.rho, swapped.setup.ar1.rho);
+    ASSERT_EQ(forward.maps.z.size(), swapped.maps.z.size());
+    for (std::size_t i = 0; i < forward.maps.z.size(); ++i) {
+        EXPECT_NEAR(forward.maps.z[i], swapped.maps.z[i], 1e-4) << i;
+        EXPECT_NEAR(forward.maps.deltaBic[i], -swapped.maps.deltaBic[i], 1e-3) << i;
+    }
+    EXPECT_EQ(forward.bicFavours[0], swapped.bicFavours[1]);
+}
+
+TEST(ComparisonStatistics, DesignsOfEqualSizeGetTheInformationCriteriaAlone) {
+    const host_test::NullDesigns designs = host_test::nullDesigns(kVolumes, 0.05, 9);
+    const DesignColumns other = host_test::designOf(
+        "drift.sdm", {designs.task, designs.drift, designs.constant}, {"Task", "Drift", "Constant"});
+    const DesignColumns motion = host_test::designOf(
+        "motion.sdm", {designs.task, designs.motion[0], designs.constant},
+        {"Task", "Motion", "Constant"});
+    const SimulatedRun run = simulateNullRun(designs, 0.0, 500, 4);
+    const StatsOptions options;
+    ComparisonSetup setup = setUpComparison(other, motion, run.view(), run.analysed, options);
+    EXPECT_FALSE(setup.fTest);
+    EXPECT_EQ(setup.noFTest, "both designs have 3 columns, so there is no F test between them");
+    EXPECT_EQ(setup.nesting.verdict, Nesting::notNested);
+    const ComparisonStatistics statistics =
+        computeStatistics(std::move(setup), run.r2adj1, run.r2adj1, run.analysed, options);
+    EXPECT_TRUE(statistics.maps.z.empty() && statistics.maps.fdrF.empty());
+    EXPECT_EQ(statistics.maps.deltaBic.size(), 500u);
+    // The same fit for both: no evidence either way.
+    EXPECT_EQ(statistics.bicFavours[0] + statistics.bicFavours[1], 0u);
+}
+
 }  // namespace
 }  // namespace host::stats
