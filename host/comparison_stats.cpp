@@ -41,7 +41,7 @@ class StatsOfComparison : public ComparisonStats {
   public:
     StatsOfComparison(double fdrQ, const DialogParameters& parameters, const TimeCourses& run,
                       Console& console)
-        : console_(console), geometry_(run.geometry()), analysed_(analysedVoxels(run)) {
+        : console_(console), run_(run), parameters_(parameters), analysed_(analysedVoxels(run)) {
         options_.fdrQ = fdrQ;
         const std::string sdm1 = parameterText(parameters, "sdmfile1");
         const std::string sdm2 = parameterText(parameters, "sdmfile2");
@@ -74,7 +74,8 @@ class StatsOfComparison : public ComparisonStats {
 
     void runSaved(const SavedRun&) override {}
 
-    void finish(RunSummary& summary) override {
+    void finish(RunSummary& summary, SaveListener* previews) override {
+        previews_ = previews;
         for (std::size_t model = 0; model < 2; ++model) {
             if (!r2adj_[model]) {
                 throw std::runtime_error(r2adjPaths_[model] +
@@ -115,14 +116,25 @@ class StatsOfComparison : public ComparisonStats {
     void write(const std::string& path, const std::vector<float>& values,
                const ImageLabels& labels, RunSummary& summary) {
         AtomicFile file(path);
-        writeNiftiVolume(file, geometry_, values.data(), labels);
+        writeNiftiVolume(file, run_.geometry(), values.data(), labels);
         file.commit();
         console_.note("saved " + path);
         summary.addMap(path, mapStatistics(values, analysed_));
+        if (previews_ != nullptr) {
+            FmrMap map(run_.geometry());
+            MapHeader header = map.header();
+            header.LowerThreshold = labels.calMin;
+            header.UpperThreshold = labels.calMax;
+            map.setHeader(header);
+            std::copy(values.begin(), values.end(), map.slices()[0]);
+            previews_->mapSaved(SavedMap{path, map, run_, parameters_});
+        }
     }
 
     Console& console_;
-    Geometry geometry_;
+    const TimeCourses& run_;
+    DialogParameters parameters_;
+    SaveListener* previews_ = nullptr;
     std::vector<std::uint8_t> analysed_;
     stats::StatsOptions options_;
     stats::ComparisonSetup setup_;

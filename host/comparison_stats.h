@@ -21,14 +21,14 @@ bool statsAvailable();
 
 class ComparisonStats : public SaveListener {
   public:
-    // Computes the statistics from the maps heard of, writes them and reports them in `summary`.
-    // Throws std::runtime_error (naming the file) when a map the statistics need was not saved or
-    // a file cannot be written.
-    virtual void finish(RunSummary& summary) = 0;
+    // Computes the statistics from the maps heard of, writes them and reports them in `summary`;
+    // `previews`, when given, hears of each map written. Throws std::runtime_error (naming the
+    // file) when a map the statistics need was not saved or a file cannot be written.
+    virtual void finish(RunSummary& summary, SaveListener* previews) = 0;
 };
 
 // Reads both designs and prepares the statistics on `run` as it is before the plug-in changes
-// anything. Throws std::runtime_error (an SDM file that cannot be read names the file and line;
+// anything; `run` must outlive the result. Throws std::runtime_error (an SDM file that cannot be read names the file and line;
 // designs that do not match the run) and std::logic_error in a build without statistics.
 std::unique_ptr<ComparisonStats> prepareComparisonStats(double fdrQ,
                                                         const DialogParameters& parameters,

@@ -43,11 +43,19 @@ std::string whatTheMapShows(const std::string& mapPath, const MapHeader& header,
                std::to_string(header.DF2);
     }
     const std::string name = fileNameOf(mapPath);
-    if (name.find("_tSNR_diff_") != std::string::npos) {
-        return "tSNR difference, model 2 minus model 1";
-    }
-    if (name.find("_R2adj_diff_") != std::string::npos) {
-        return "adjusted R2 difference, model 2 minus model 1";
+    // The comparison maps, the plug-in's and those of --stats, by the part of their name that
+    // says what they hold.
+    static const std::pair<const char*, const char*> kComparisons[] = {
+        {"_tSNR_diff_", "tSNR difference, model 2 minus model 1"},
+        {"_R2adj_diff_", "adjusted R2 difference, model 2 minus model 1"},
+        {"_zval_diff_", "z of the F test, df corrected for autocorrelation"},
+        {"_mlog10p_diff_", "-log10 p of the F test, df corrected for autocorrelation"},
+        {"_Fval_fdr_diff_", "F at the FDR threshold, df corrected for autocorrelation"},
+        {"_dAIC_diff_", "AIC of model 2 minus model 1, negative favours model 2"},
+        {"_dBIC_diff_", "BIC of model 2 minus model 1, negative favours model 2"},
+    };
+    for (const auto& [part, shows] : kComparisons) {
+        if (name.find(part) != std::string::npos) return shows;
     }
     const int model = modelOfMap(mapPath, model1, model2);
     const std::string ofModel = model == 0 ? "" : " of model " + std::to_string(model);

@@ -139,7 +139,7 @@ int runSession(Options options, const SessionStreams& streams) {
     host.checkBusyCursorStopped();
     if (stats && succeeded && host.messageBoxCount() == 0) {
         try {
-            stats->finish(summary);
+            stats->finish(summary, previews.get());
         } catch (const std::exception& error) {
             host.fault("statistics", error.what());
         }
