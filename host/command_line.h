@@ -37,7 +37,7 @@ struct Options {
     std::vector<std::string> tasks;  // run in order
     std::deque<std::string> picks;   // answers of the file dialogs, in order
     bool printParameters = false;
-    bool preview = false;  // a PNG picture beside each saved map
+    bool preview = false;             // a PNG picture beside each saved map
     std::optional<double> statsFdrQ;  // --stats, with its FDR level
     HostVersion hostVersion;
 };

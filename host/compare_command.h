@@ -21,8 +21,8 @@ struct CompareArguments {
     std::vector<std::string> maps;       // each a comma-separated list; none given: all
     std::vector<std::string> residuals;  // each a comma-separated list of model numbers
     bool preview = false;
-    bool stats = false;   // --stats: nested check, p, z, FDR, effective df, ΔAIC and ΔBIC
-    double fdrQ = 0.05;   // --fdr-q: the FDR level of --stats
+    bool stats = false;  // --stats: nested check, p, z, FDR, effective df, ΔAIC and ΔBIC
+    double fdrQ = 0.05;  // --fdr-q: the FDR level of --stats
 };
 
 // Adds the subcommand "compare" to `app`; parsing fills `arguments`.

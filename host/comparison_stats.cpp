@@ -49,10 +49,9 @@ class StatsOfComparison : public ComparisonStats {
         r2adjPaths_[1] = sdm::stripExtension(sdm2) + "_R2adj.map";
         const stats::DesignColumns model1 = stats::readDesign(sdm1);
         const stats::DesignColumns model2 = stats::readDesign(sdm2);
-        const stats::RunView view{
-            std::span<const float* const>(run.volumes(),
-                                          static_cast<std::size_t>(run.nrOfVolumes())),
-            run.voxelsPerVolume()};
+        const stats::RunView view{std::span<const float* const>(
+                                      run.volumes(), static_cast<std::size_t>(run.nrOfVolumes())),
+                                  run.voxelsPerVolume()};
         setup_ = stats::setUpComparison(model1, model2, view, analysed_, options_);
         files_ = stats::statsFilesFor(sdm1, sdm2, setup_.fTest.has_value());
         for (const std::string& warning : setup_.warnings) console_.note("statistics: " + warning);
@@ -90,9 +89,9 @@ class StatsOfComparison : public ComparisonStats {
             write(files_.z, maps.z, labels(kZLower, maps.z, kIntentZScore), summary);
             write(files_.minusLog10P, maps.minusLog10P,
                   labels(kMinusLog10PLower, maps.minusLog10P, kIntentLog10PValue), summary);
-            ImageLabels f = labels(
-                statistics.fdrCut ? static_cast<float>(statistics.fdrCut->f) : 0.0f, maps.fdrF,
-                kIntentFTest);
+            ImageLabels f =
+                labels(statistics.fdrCut ? static_cast<float>(statistics.fdrCut->f) : 0.0f,
+                       maps.fdrF, kIntentFTest);
             f.intentP1 = static_cast<float>(test.effective.numerator);
             f.intentP2 = static_cast<float>(test.effective.denominator);
             write(files_.fdrF, maps.fdrF, f, summary);
@@ -113,8 +112,8 @@ class StatsOfComparison : public ComparisonStats {
         return ImageLabels{lower, upperOf(values, analysed_, lower), intent, 0.0f, 0.0f};
     }
 
-    void write(const std::string& path, const std::vector<float>& values,
-               const ImageLabels& labels, RunSummary& summary) {
+    void write(const std::string& path, const std::vector<float>& values, const ImageLabels& labels,
+               RunSummary& summary) {
         AtomicFile file(path);
         writeNiftiVolume(file, run_.geometry(), values.data(), labels);
         file.commit();

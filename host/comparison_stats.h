@@ -28,8 +28,9 @@ class ComparisonStats : public SaveListener {
 };
 
 // Reads both designs and prepares the statistics on `run` as it is before the plug-in changes
-// anything; `run` must outlive the result. Throws std::runtime_error (an SDM file that cannot be read names the file and line;
-// designs that do not match the run) and std::logic_error in a build without statistics.
+// anything; `run` must outlive the result. Throws std::runtime_error (an SDM file that cannot be
+// read names the file and line; designs that do not match the run) and std::logic_error in a build
+// without statistics.
 std::unique_ptr<ComparisonStats> prepareComparisonStats(double fdrQ,
                                                         const DialogParameters& parameters,
                                                         const TimeCourses& run, Console& console);

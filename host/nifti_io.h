@@ -39,8 +39,8 @@ struct ImageLabels {
     float intentP2 = 0.0f;
 };
 
-inline constexpr std::int16_t kIntentFTest = 4;        // F statistic, DF in intentP1/intentP2
-inline constexpr std::int16_t kIntentZScore = 5;       // N(0, 1) statistic
+inline constexpr std::int16_t kIntentFTest = 4;         // F statistic, DF in intentP1/intentP2
+inline constexpr std::int16_t kIntentZScore = 5;        // N(0, 1) statistic
 inline constexpr std::int16_t kIntentLog10PValue = 24;  // −log10 p, stored positive
 
 // Writes one 3D float32 volume of `geometry`'s size.

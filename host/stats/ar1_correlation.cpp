@@ -87,7 +87,8 @@ ResidualTraces residualTraces(const ColumnSpace& space, double rho) {
             to[t] = 0.5 * ((t > 0 ? from[t - 1] : 0.0) + (t + 1 < rows ? from[t + 1] : 0.0));
         }
     }
-    const std::vector<double> ulu = projected(u, std::vector<double>(lu.data, lu.data + rows * cols));
+    const std::vector<double> ulu =
+        projected(u, std::vector<double>(lu.data, lu.data + rows * cols));
 
     ResidualTraces traces;
     double huv = 0.0;   // tr(UᵀVU)
@@ -118,7 +119,8 @@ ProjectedTraces projectedTraces(const DoubleMatrix& basis, double rho) {
     ProjectedTraces traces;
     for (std::size_t k = 0; k < cols; ++k) {
         traces.trace += gram[k * cols + k];
-        for (std::size_t l = 0; l < cols; ++l) traces.squared += gram[k * cols + l] * gram[k * cols + l];
+        for (std::size_t l = 0; l < cols; ++l)
+            traces.squared += gram[k * cols + l] * gram[k * cols + l];
     }
     return traces;
 }

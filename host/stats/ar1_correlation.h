@@ -17,9 +17,9 @@ void applyAr1(double rho, std::span<const double> x, std::span<double> out);
 // Traces against the residual projector R of a column space, with L the symmetric lag-1 matrix
 // (½ beside the diagonal, so rᵀL r = Σ r_t·r_{t+1}).
 struct ResidualTraces {
-    double rv = 0.0;     // tr(RV): expected residual sum of squares (unit variance)
-    double rvrv = 0.0;   // tr(RVRV): half its variance
-    double rlrv = 0.0;   // tr(RLRV): expected lag-1 residual cross product
+    double rv = 0.0;    // tr(RV): expected residual sum of squares (unit variance)
+    double rvrv = 0.0;  // tr(RVRV): half its variance
+    double rlrv = 0.0;  // tr(RLRV): expected lag-1 residual cross product
 };
 ResidualTraces residualTraces(const ColumnSpace& space, double rho);
 

@@ -20,7 +20,8 @@ std::vector<std::size_t> sampleVoxels(std::span<const std::uint8_t> analysed, st
         // index is drawn by remainder, whose bias is negligible against 64 bits.
         std::mt19937_64 engine(seed);
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t pick = k + static_cast<std::size_t>(engine() % (candidates.size() - k));
+            const std::size_t pick =
+                k + static_cast<std::size_t>(engine() % (candidates.size() - k));
             std::swap(candidates[k], candidates[pick]);
         }
         candidates.resize(count);

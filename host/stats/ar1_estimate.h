@@ -30,8 +30,8 @@ struct RunView {
 };
 
 struct Ar1Estimate {
-    double rho = 0.0;       // bias-corrected
-    double observed = 0.0;  // pooled lag-1 residual correlation, before the correction
+    double rho = 0.0;        // bias-corrected
+    double observed = 0.0;   // pooled lag-1 residual correlation, before the correction
     std::size_t voxels = 0;  // voxels whose residuals entered
 };
 

@@ -26,9 +26,9 @@ std::string modelName(int model) {
 
 void noteCollinear(const ModelShape& shape, int model, std::vector<std::string>& warnings) {
     if (shape.rank < shape.columns) {
-        warnings.push_back(modelName(model) + " has collinear columns: " +
-                           std::to_string(shape.columns) + " columns span only " +
-                           std::to_string(shape.rank) + " dimensions");
+        warnings.push_back(modelName(model) +
+                           " has collinear columns: " + std::to_string(shape.columns) +
+                           " columns span only " + std::to_string(shape.rank) + " dimensions");
     }
 }
 

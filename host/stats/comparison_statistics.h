@@ -44,9 +44,9 @@ struct ComparisonSetup {
     ModelShape model2;
     int fullModel = 2;  // the model with more columns (2 when both have as many)
     NestedCheck nesting;
-    Ar1Estimate ar1;              // from the full model's residuals
+    Ar1Estimate ar1;                    // from the full model's residuals
     std::optional<FTestScaling> fTest;  // none when the F test is not valid
-    std::string noFTest;          // why there is none
+    std::string noFTest;                // why there is none
     std::vector<std::string> warnings;
 };
 
@@ -79,8 +79,8 @@ struct ComparisonStatistics {
     std::size_t analysed = 0;
     std::size_t tested = 0;       // analysed voxels with a finite p-value
     std::size_t significant = 0;  // of those, significant at the FDR level
-    std::size_t clamped = 0;      // of those, with p below 10⁻³⁰⁰: z and −log10 p at their bounds
-    std::optional<FdrCut> fdrCut;  // none when no voxel is significant or there is no test
+    std::size_t clamped = 0;  // of those, with p below 10⁻³⁰⁰: z and −log10 p at their bounds
+    std::optional<FdrCut> fdrCut;        // none when no voxel is significant or there is no test
     std::size_t aicFavours[2] = {0, 0};  // analysed voxels whose ΔAIC favours model 1, model 2
     std::size_t bicFavours[2] = {0, 0};
     ComparisonMaps maps;

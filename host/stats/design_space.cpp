@@ -31,8 +31,8 @@ DoubleMatrix leadingDirections(DoubleMatrix columns, std::int32_t limit) {
     std::stable_sort(order.begin(), order.end(),
                      [&](std::int32_t a, std::int32_t b) { return w[a] > w[b]; });
     const double largest = cols > 0 ? w[order[0]] : 0.0;
-    const double tolerance =
-        static_cast<double>(std::max(rows, cols)) * std::numeric_limits<double>::epsilon() * largest;
+    const double tolerance = static_cast<double>(std::max(rows, cols)) *
+                             std::numeric_limits<double>::epsilon() * largest;
     std::int32_t kept = 0;
     while (kept < cols && kept < limit && w[order[static_cast<std::size_t>(kept)]] > tolerance) {
         ++kept;
@@ -76,7 +76,8 @@ DoubleMatrix extraDirections(const ColumnSpace& smaller, const ColumnSpace& larg
     DoubleMatrix outside = larger.basis();
     const std::int32_t rows = outside.rows;
     for (std::int32_t k = 0; k < outside.cols; ++k) {
-        smaller.removeFrom(std::span<double>(outside.data + k * rows, static_cast<std::size_t>(rows)));
+        smaller.removeFrom(
+            std::span<double>(outside.data + k * rows, static_cast<std::size_t>(rows)));
     }
     return leadingDirections(std::move(outside), std::max(0, larger.rank() - smaller.rank()));
 }

@@ -2,8 +2,8 @@
 // The extra-sum-of-squares F test under AR(1) noise. With M the projector onto the full model's
 // extra directions and R its residual projector, the numerator yᵀMy and the denominator yᵀRy are
 // weighted sums of χ² variables whose weights are the eigenvalues of MV and RV. Each is taken as a
-// scaled χ² with Satterthwaite's degrees of freedom, tr(AV)² / tr(AVAV), and the statistic is scaled
-// by the traces so that both parts have the expectation of the white-noise case:
+// scaled χ² with Satterthwaite's degrees of freedom, tr(AV)² / tr(AVAV), and the statistic is
+// scaled by the traces so that both parts have the expectation of the white-noise case:
 //     F = (yᵀMy / tr(MV)) / (yᵀRy / tr(RV)) = (SSE_reduced / SSE_full − 1) · tr(RV) / tr(MV).
 // At ρ = 0 this is the ordinary F with the ranks as degrees of freedom.
 

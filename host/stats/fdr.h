@@ -11,7 +11,7 @@
 namespace host::stats {
 
 struct FdrThreshold {
-    double p = 0.0;           // the largest p-value declared significant
+    double p = 0.0;               // the largest p-value declared significant
     std::size_t significant = 0;  // tests with a p-value at or below it
 };
 

@@ -16,7 +16,9 @@ namespace host::stats {
 double sseRatio(double r2adj1, double r2adj2, std::int32_t volumes, std::int32_t columns1,
                 std::int32_t columns2);
 
-double deltaAic(double sseRatio, std::int32_t volumes, std::int32_t columns1, std::int32_t columns2);
-double deltaBic(double sseRatio, std::int32_t volumes, std::int32_t columns1, std::int32_t columns2);
+double deltaAic(double sseRatio, std::int32_t volumes, std::int32_t columns1,
+                std::int32_t columns2);
+double deltaBic(double sseRatio, std::int32_t volumes, std::int32_t columns1,
+                std::int32_t columns2);
 
 }  // namespace host::stats

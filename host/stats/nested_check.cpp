@@ -86,15 +86,15 @@ std::string nestingWarning(const NestedCheck& check) {
         case Nesting::nested:
             return "";
         case Nesting::nestedUpToRounding:
-            return "the designs are nested only up to rounding: " + column + " lies in " +
-                   larger + "'s space with a " + residual +
+            return "the designs are nested only up to rounding: " + column + " lies in " + larger +
+                   "'s space with a " + residual +
                    "; the F test is taken as valid, but check that the files hold the same "
                    "columns";
         case Nesting::notNested:
             break;
     }
-    return "the designs are not nested: " + column + " lies outside " + larger +
-           "'s space (" + residual +
+    return "the designs are not nested: " + column + " lies outside " + larger + "'s space (" +
+           residual +
            "), so the F map is no valid test and no p, z or FDR map is made for it; compare "
            "the models by the AIC and BIC differences instead";
 }

@@ -25,9 +25,8 @@ nlohmann::json fTestJson(const ComparisonStatistics& statistics) {
     if (!test) return nullptr;
     nlohmann::json threshold = nullptr;
     if (statistics.fdrCut) {
-        threshold = {{"F", statistics.fdrCut->f},
-                     {"p", statistics.fdrCut->p},
-                     {"z", statistics.fdrCut->z}};
+        threshold = {
+            {"F", statistics.fdrCut->f}, {"p", statistics.fdrCut->p}, {"z", statistics.fdrCut->z}};
     }
     return {{"df_naive", {test->naive.numerator, test->naive.denominator}},
             {"df_effective", {test->effective.numerator, test->effective.denominator}},

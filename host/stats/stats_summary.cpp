@@ -10,7 +10,8 @@ namespace {
 // Four significant digits, the same on every platform.
 std::string number(double value) {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
     return std::string(text, result.ptr);
 }
 
@@ -45,12 +46,13 @@ void addFTestLines(const ComparisonStatistics& statistics, std::vector<std::stri
     std::string fdr = "  FDR q " + number(statistics.fdrQ) + "  " + count(statistics.significant) +
                       " of " + count(statistics.tested) + " voxels significant";
     if (statistics.fdrCut) {
-        fdr += ": effective F >= " + number(statistics.fdrCut->f) + ", p <= " +
-               number(statistics.fdrCut->p) + ", z >= " + number(statistics.fdrCut->z);
+        fdr += ": effective F >= " + number(statistics.fdrCut->f) +
+               ", p <= " + number(statistics.fdrCut->p) + ", z >= " + number(statistics.fdrCut->z);
     }
     lines.push_back(fdr);
-    lines.push_back("  clamped     " + count(statistics.clamped) + " voxels with p below 1e-300 (z " +
-                    number(kLargestZ) + ", -log10 p " + number(kLargestMinusLog10P) + ")");
+    lines.push_back("  clamped     " + count(statistics.clamped) +
+                    " voxels with p below 1e-300 (z " + number(kLargestZ) + ", -log10 p " +
+                    number(kLargestMinusLog10P) + ")");
 }
 
 }  // namespace
@@ -65,14 +67,14 @@ std::vector<std::string> summaryLines(const ComparisonStatistics& statistics,
                     shape(setup.model1, 1) + "; " + shape(setup.model2, 2));
     lines.push_back("  nested      " + nestedLine(setup.nesting));
     lines.push_back("  AR(1)       rho " + number(setup.ar1.rho) + " from model " +
-                    std::to_string(setup.fullModel) + "'s residuals in " +
-                    count(setup.ar1.voxels) + " voxels (lag-1 correlation " +
-                    number(setup.ar1.observed) + " before the bias correction)");
+                    std::to_string(setup.fullModel) + "'s residuals in " + count(setup.ar1.voxels) +
+                    " voxels (lag-1 correlation " + number(setup.ar1.observed) +
+                    " before the bias correction)");
     addFTestLines(statistics, lines);
     lines.push_back("  dBIC        favours model 2 in " + count(statistics.bicFavours[1]) +
-                    " voxels, model 1 in " + count(statistics.bicFavours[0]) + " (dAIC: " +
-                    count(statistics.aicFavours[1]) + " and " + count(statistics.aicFavours[0]) +
-                    ")");
+                    " voxels, model 1 in " + count(statistics.bicFavours[0]) +
+                    " (dAIC: " + count(statistics.aicFavours[1]) + " and " +
+                    count(statistics.aicFavours[0]) + ")");
     for (const std::string& warning : setup.warnings) lines.push_back("  warning     " + warning);
     return lines;
 }

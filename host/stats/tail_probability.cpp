@@ -34,9 +34,8 @@ FTail fTail(double f, double df1, double df2) {
         tail.minusLog10P = kLargestMinusLog10P;
         return tail;
     }
-    tail.z = tail.q <= 0.5
-                 ? upperTailZ(tail.q)
-                 : -upperTailZ(nifti_stat2cdf(f, NIFTI_INTENT_FTEST, df1, df2, 0.0));
+    tail.z = tail.q <= 0.5 ? upperTailZ(tail.q)
+                           : -upperTailZ(nifti_stat2cdf(f, NIFTI_INTENT_FTEST, df1, df2, 0.0));
     tail.minusLog10P = -std::log10(tail.q);
     return tail;
 }

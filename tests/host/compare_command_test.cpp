@@ -79,7 +79,8 @@ TEST(CompareCommand, StatsSwitchOnBothAdjustedR2MapsAndCarryTheFdrLevel) {
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const Parsed parsed = parse(arguments);
         ASSERT_TRUE(parsed.commandLine.options) << parsed.err;
-        EXPECT_EQ(parsed.commandLine.options->statsFdrQ, c.fdrQ) << testing::PrintToString(c.options);
+        EXPECT_EQ(parsed.commandLine.options->statsFdrQ, c.fdrQ)
+            << testing::PrintToString(c.options);
         EXPECT_EQ(switchesOn(parsed.commandLine.options->parameters), c.on)
             << testing::PrintToString(c.options);
     }
@@ -166,9 +167,9 @@ TEST(CompareCommand, HelpListsItsArgumentsAndAnExample) {
     const Parsed parsed = parse({"compare", "--help"});
     EXPECT_FALSE(parsed.commandLine.options);
     EXPECT_EQ(parsed.commandLine.exitStatus, kExitSuccess);
-    for (const char* text : {"RUN", "SDM1", "SDM2", "--maps", "--residuals", "--preview",
-                             "--stats", "--fdr-q", "Quorvis.exe refuses it", "R2adj3",
-                             "quorvis compare data/run1.nii.gz"}) {
+    for (const char* text :
+         {"RUN", "SDM1", "SDM2", "--maps", "--residuals", "--preview", "--stats", "--fdr-q",
+          "Quorvis.exe refuses it", "R2adj3", "quorvis compare data/run1.nii.gz"}) {
         EXPECT_THAT(parsed.out, testing::HasSubstr(text));
     }
 }

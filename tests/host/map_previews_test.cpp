@@ -36,6 +36,10 @@ TEST(PreviewTitle, NamesTheMapWhatItShowsAndBothModels) {
         {"exp/designs/run1_motion_R2adj_diff_run1.map",
          "run1_motion_R2adj_diff_run1.map: adjusted R2 difference, model 2 minus model 1"},
         {"elsewhere/other_R2adj.map", "other_R2adj.map: adjusted R2"},
+        {"exp/designs/run1_motion_dBIC_diff_run1.map",
+         "run1_motion_dBIC_diff_run1.map: BIC of model 2 minus model 1, negative favours model 2"},
+        {"exp/designs/run1_motion_zval_diff_run1.map",
+         "run1_motion_zval_diff_run1.map: z of the F test, df corrected for autocorrelation"},
         {"exp/designs/mine.map", "mine.map"},
     };
     for (const Case& c : cases) {

@@ -116,6 +116,28 @@ TEST(RunSummary, PrintsOneRowPerMapAndPerResidualRun) {
         "data/run_min_confounds_of_model.fmr             2  data/run_min_confounds_of_model.stc\n");
 }
 
+// Maps the host writes itself join the table; added lines follow the tables.
+TEST(RunSummary, TakesTheHostsOwnMapsAndLinesAfterTheTables) {
+    RunSummary summary;
+    summary.addLines({"", "Statistics"});
+    EXPECT_FALSE(summary.empty());
+    MapStatistics statistics;
+    statistics.analysed = 4;
+    statistics.minimum = -1.5;
+    statistics.median = 0.25;
+    statistics.maximum = 3.0;
+    summary.addMap("d/z.map", statistics);
+    std::ostringstream out;
+    summary.print(out);
+    EXPECT_EQ(out.str(),
+              "\nSummary of the saved files (analysed voxels: those whose time course stays above "
+              "100)\n"
+              "map          analysed     minimum      median     maximum  non-finite\n"
+              "d/z.map             4        -1.5        0.25           3           0\n"
+              "\n"
+              "Statistics\n");
+}
+
 TEST(RunSummary, LeavesOutATableWithoutRows) {
     RunSummary summary;
     summary.runSaved(SavedRun{"a.fmr", "a.stc", 7});

@@ -128,11 +128,12 @@ TEST(ComparisonStatistics, SwappingTheModelsGivesTheSameTestAndNegatedCriteria) 
 
 TEST(ComparisonStatistics, DesignsOfEqualSizeGetTheInformationCriteriaAlone) {
     const host_test::NullDesigns designs = host_test::nullDesigns(kVolumes, 0.05, 9);
-    const DesignColumns other = host_test::designOf(
-        "drift.sdm", {designs.task, designs.drift, designs.constant}, {"Task", "Drift", "Constant"});
-    const DesignColumns motion = host_test::designOf(
-        "motion.sdm", {designs.task, designs.motion[0], designs.constant},
-        {"Task", "Motion", "Constant"});
+    const DesignColumns other =
+        host_test::designOf("drift.sdm", {designs.task, designs.drift, designs.constant},
+                            {"Task", "Drift", "Constant"});
+    const DesignColumns motion =
+        host_test::designOf("motion.sdm", {designs.task, designs.motion[0], designs.constant},
+                            {"Task", "Motion", "Constant"});
     const SimulatedRun run = simulateNullRun(designs, 0.0, 500, 4);
     const StatsOptions options;
     ComparisonSetup setup = setUpComparison(other, motion, run.view(), run.analysed, options);

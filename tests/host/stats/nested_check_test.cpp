@@ -41,7 +41,8 @@ TEST(NestedCheck, SortsSmallerDesignsIntoNestedUpToRoundingAndNotNested) {
         {"exact subset", {d.task, d.motion[0], d.drift, d.constant}, Nesting::nested, -1},
         {"subset written with six decimals",
          {d.task, sixDecimals(d.motion[0]), sixDecimals(d.motion[1]), d.constant},
-         Nesting::nestedUpToRounding, -1},
+         Nesting::nestedUpToRounding,
+         -1},
         {"task shifted by one volume", {shiftedByOne(d.task), d.constant}, Nesting::notNested, 0},
         {"unrelated column", {d.task, unrelated, d.constant}, Nesting::notNested, 1},
     };

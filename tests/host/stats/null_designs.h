@@ -22,8 +22,8 @@ struct NullDesigns {
     std::vector<std::vector<double>> motion;  // six random walks
     std::vector<double> drift;                // −1 to 1
     std::vector<double> constant;
-    host::stats::DesignColumns model1;        // task, constant
-    host::stats::DesignColumns model2;        // task, motion, drift, constant
+    host::stats::DesignColumns model1;  // task, constant
+    host::stats::DesignColumns model2;  // task, motion, drift, constant
 };
 
 // The designs for `volumes` volumes; the random walks take `stepSize` steps (seeded).
