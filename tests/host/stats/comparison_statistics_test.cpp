@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -146,6 +147,28 @@ TEST(ComparisonStatistics, DesignsOfEqualSizeGetTheInformationCriteriaAlone) {
     EXPECT_EQ(statistics.maps.deltaBic.size(), 500u);
     // The same fit for both: no evidence either way.
     EXPECT_EQ(statistics.bicFavours[0] + statistics.bicFavours[1], 0u);
+}
+
+// A constant time course has no adjusted R²: it is no test and gets no criterion, and the FDR
+// procedure counts only the voxels that are tests.
+TEST(ComparisonStatistics, VoxelsWithoutAdjustedR2AreNoTests) {
+    const host_test::NullDesigns designs = host_test::nullDesigns(kVolumes, 0.05, 9);
+    SimulatedRun run = simulateNullRun(designs, 0.0, 300, 4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    run.r2adj1[7] = nan;
+    run.r2adj2[7] = nan;
+    run.analysed[8] = 0;
+    const StatsOptions options;
+    const ComparisonStatistics statistics = computeStatistics(
+        setUpComparison(designs.model1, designs.model2, run.view(), run.analysed, options),
+        run.r2adj1, run.r2adj2, run.analysed, options);
+    EXPECT_EQ(statistics.analysed, 299u);
+    EXPECT_EQ(statistics.tested, 298u);
+    EXPECT_TRUE(std::isnan(statistics.maps.z[7]) && std::isnan(statistics.maps.deltaBic[7]));
+    EXPECT_EQ(statistics.maps.fdrF[7], 0.0f);
+    EXPECT_EQ(statistics.maps.z[8], 0.0f);
+    EXPECT_EQ(statistics.maps.deltaBic[8], 0.0f);
+    EXPECT_EQ(statistics.bicFavours[0] + statistics.bicFavours[1], 298u);
 }
 
 }  // namespace
