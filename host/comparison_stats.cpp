@@ -10,7 +10,6 @@
 #include "host/nifti_io.h"
 #include "host/stats/stats_json.h"
 #include "host/stats/stats_summary.h"
-#include "host/stats/tail_probability.h"
 #include "sdm/path_names.h"
 
 namespace host {
@@ -125,7 +124,7 @@ class StatsOfComparison : public ComparisonStats {
             header.LowerThreshold = labels.calMin;
             header.UpperThreshold = labels.calMax;
             map.setHeader(header);
-            std::copy(values.begin(), values.end(), map.slices()[0]);
+            std::copy(values.begin(), values.end(), map.slices()[0]);  // the slices are one block
             previews_->mapSaved(SavedMap{path, map, run_, parameters_});
         }
     }
