@@ -171,5 +171,17 @@ TEST(ComparisonStatistics, VoxelsWithoutAdjustedR2AreNoTests) {
     EXPECT_EQ(statistics.bicFavours[0] + statistics.bicFavours[1], 298u);
 }
 
+TEST(ComparisonStatistics, RefusesADesignWhoseRowsAreNotTheRunsVolumes) {
+    const host_test::NullDesigns designs = host_test::nullDesigns(kVolumes, 0.05, 9);
+    const host_test::NullDesigns shorter = host_test::nullDesigns(kVolumes - 1, 0.05, 9);
+    const SimulatedRun run = simulateNullRun(designs, 0.0, 10, 4);
+    try {
+        setUpComparison(designs.model1, shorter.model2, run.view(), run.analysed, StatsOptions{});
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "full.sdm: 199 rows for a run of 200 volumes");
+    }
+}
+
 }  // namespace
 }  // namespace host::stats
