@@ -11,13 +11,18 @@ find_package(ZLIB REQUIRED)
 add_library(tandrel_nifti INTERFACE)
 target_link_libraries(tandrel_nifti INTERFACE ZLIB::ZLIB)
 
-# CLI11 is header-only and the same for every target, so the build machine's copy serves. Its
-# folder is offered alone: the rest of the build machine's headers must not hide MinGW's.
-find_path(TANDREL_CLI11_INCLUDE_DIR CLI/CLI.hpp NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(TANDREL_CLI11_ONLY ${CMAKE_BINARY_DIR}/cli11-include)
-file(MAKE_DIRECTORY ${TANDREL_CLI11_ONLY})
-file(CREATE_LINK ${TANDREL_CLI11_INCLUDE_DIR}/CLI ${TANDREL_CLI11_ONLY}/CLI SYMBOLIC)
-include_directories(SYSTEM ${TANDREL_CLI11_ONLY})
+# CLI11 and nlohmann-json are header-only and the same for every target, so the build machine's
+# copies serve. Their folders are offered alone: the rest of the build machine's headers must not
+# hide MinGW's.
+set(TANDREL_HEADER_ONLY ${CMAKE_BINARY_DIR}/header-only-include)
+file(MAKE_DIRECTORY ${TANDREL_HEADER_ONLY})
+foreach(header CLI/CLI.hpp nlohmann/json.hpp)
+    string(MAKE_C_IDENTIFIER ${header} variable)
+    find_path(TANDREL_${variable}_DIR ${header} NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    get_filename_component(folder ${header} DIRECTORY)
+    file(CREATE_LINK ${TANDREL_${variable}_DIR}/${folder} ${TANDREL_HEADER_ONLY}/${folder} SYMBOLIC)
+endforeach()
+include_directories(SYSTEM ${TANDREL_HEADER_ONLY})
 
 foreach(part platform numerics sdm plugin compare host)
     add_subdirectory(${part})

@@ -26,8 +26,11 @@ constexpr const char* kFooter =
     "  quorvis --set sdmfile1=run1_task.sdm --set sdmfile2=run1_motion.sdm \\\n"
     "          --set Fmap=1 --set R2adj3=1 --task start run1.nii.gz\n"
     "      the generic form: dialog parameters one by one, then the action \"start\"\n"
+    "  quorvis design --bold run1_bold.nii.gz --events run1_events.tsv \\\n"
+    "          --confounds run1_desc-confounds_timeseries.tsv --model2 task+motion=full+high_pass\n"
+    "      the two designs from the run's BIDS files, in designs/\n"
     "  quorvis --task choose_sdm --pick design.sdm --print-params run1.nii.gz\n"
-    "  quorvis compare --help\n"
+    "  quorvis compare --help, quorvis design --help\n"
     "\n"
     "Exit status: 0 every step succeeded; 1 the plug-in refused or failed, showed a message box,\n"
     "or a host service failed (a file or preview it could not write); 2 a usage error, or a run\n"
@@ -168,19 +171,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     addGenericForm(app, raw);
     CompareArguments compare;
     const CLI::App& compareCommand = addCompareCommand(app, compare);
+    DesignArguments design;
+    const CLI::App& designCommand = addDesignCommand(app, design);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);
-        return CommandLine{std::nullopt, status == 0 ? kExitSuccess : kExitUsage};
+        return CommandLine{std::nullopt, status == 0 ? kExitSuccess : kExitUsage, std::nullopt};
     }
     try {
+        if (designCommand.parsed()) {
+            if (!raw.run.empty() || !raw.settings.empty() || !raw.tasks.empty() ||
+                !raw.picks.empty()) {
+                throw UsageError(
+                    "design builds designs without the plug-in; RUN, --set, --task "
+                    "and --pick belong to the generic form");
+            }
+            return CommandLine{std::nullopt, kExitSuccess, design};
+        }
         Options options = checked(raw);
         if (compareCommand.parsed()) useCompareForm(options, raw, compare);
-        return CommandLine{std::move(options), kExitSuccess};
+        return CommandLine{std::move(options), kExitSuccess, std::nullopt};
     } catch (const UsageError& error) {
         err << "quorvis: " << error.what() << "\n";
-        return CommandLine{std::nullopt, kExitUsage};
+        return CommandLine{std::nullopt, kExitUsage, std::nullopt};
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/design_command.h"
 #include "host/dialog_parameters.h"
 #include "host/host_context.h"
 
@@ -43,8 +44,9 @@ struct Options {
 };
 
 struct CommandLine {
-    std::optional<Options> options;  // none: stop with exitStatus
+    std::optional<Options> options;  // none: stop with exitStatus, unless design is set
     int exitStatus = kExitSuccess;
+    std::optional<DesignArguments> design;  // `quorvis design`: no plug-in session
 };
 
 // Parses the command line. --help and --version print to `out`; a usage error prints its

@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
     host::CommandLine commandLine = host::parseCommandLine(argc, argv, std::cout, std::cerr);
+    if (commandLine.design)
+        return host::runDesignCommand(*commandLine.design, std::cout, std::cerr);
     if (!commandLine.options) return commandLine.exitStatus;
     const host::SessionStreams streams{std::cout, std::cerr, host::stderrIsTerminal(),
                                        host::stdinIsTerminal() ? &std::cin : nullptr};

@@ -30,6 +30,14 @@ class RunReadError : public std::runtime_error {
 // memory is short.
 TimeCourses readNiftiRun(const std::string& path);
 
+// What a run's header says about its shape and timing, checked as readNiftiRun checks it, without
+// reading the image.
+struct RunShape {
+    Geometry geometry;  // its repetitionTime and xyztUnits carry pixdim[4] and the time unit
+    std::int32_t nrOfVolumes = 0;
+};
+RunShape readNiftiRunShape(const std::string& path);
+
 // What a written image says about itself beyond its voxels.
 struct ImageLabels {
     float calMin = 0.0f;  // display range

@@ -56,12 +56,14 @@ class RunReader {
   public:
     explicit RunReader(const std::string& path) : path_(path) {}
 
+    RunShape readShape() {
+        open();
+        const Header header = readHeader();
+        return RunShape{checkedGeometry(header), header.dim[4]};
+    }
+
     TimeCourses read() {
-        nifti_set_debug_level(0);  // the library would print its own complaints on stderr
-        std::error_code notFound;  // a path that cannot be looked at is reported by znzopen
-        if (std::filesystem::is_directory(path_, notFound)) fail("is a folder, not a NIfTI file");
-        file_.reset(znzopen(path_.c_str(), "rb", 1));
-        if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
+        open();
         const Header header = readHeader();
         const Geometry geometry = checkedGeometry(header);
         const std::int32_t nrOfVolumes = header.dim[4];
@@ -73,6 +75,14 @@ class RunReader {
     }
 
   private:
+    void open() {
+        nifti_set_debug_level(0);  // the library would print its own complaints on stderr
+        std::error_code notFound;  // a path that cannot be looked at is reported by znzopen
+        if (std::filesystem::is_directory(path_, notFound)) fail("is a folder, not a NIfTI file");
+        file_.reset(znzopen(path_.c_str(), "rb", 1));
+        if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
+    }
+
     [[noreturn]] void fail(const std::string& reason) const {
         throw RunReadError(path_ + ": " + reason);
     }
@@ -254,6 +264,10 @@ class RunReader {
 
 TimeCourses readNiftiRun(const std::string& path) {
     return RunReader(path).read();
+}
+
+RunShape readNiftiRunShape(const std::string& path) {
+    return RunReader(path).readShape();
 }
 
 }  // namespace host

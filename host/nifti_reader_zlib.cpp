@@ -79,12 +79,14 @@ class RunReader {
   public:
     explicit RunReader(const std::string& path) : path_(path) {}
 
+    RunShape readShape() {
+        open();
+        const Header header = readHeader();
+        return RunShape{checkedGeometry(header), header.dim[4]};
+    }
+
     TimeCourses read() {
-        std::error_code notFound;  // a path that cannot be looked at is reported by gzopen
-        if (std::filesystem::is_directory(path_, notFound)) fail("is a folder, not a NIfTI file");
-        errno = 0;
-        file_.reset(gzopen(path_.c_str(), "rb"));
-        if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
+        open();
         const Header header = readHeader();
         const Geometry geometry = checkedGeometry(header);
         const std::int32_t nrOfVolumes = header.dim[4];
@@ -97,6 +99,14 @@ class RunReader {
     }
 
   private:
+    void open() {
+        std::error_code notFound;  // a path that cannot be looked at is reported by gzopen
+        if (std::filesystem::is_directory(path_, notFound)) fail("is a folder, not a NIfTI file");
+        errno = 0;
+        file_.reset(gzopen(path_.c_str(), "rb"));
+        if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
+    }
+
     [[noreturn]] void fail(const std::string& reason) const {
         throw RunReadError(path_ + ": " + reason);
     }
@@ -221,6 +231,10 @@ class RunReader {
 
 TimeCourses readNiftiRun(const std::string& path) {
     return RunReader(path).read();
+}
+
+RunShape readNiftiRunShape(const std::string& path) {
+    return RunReader(path).readShape();
 }
 
 }  // namespace host

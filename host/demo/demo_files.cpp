@@ -3,11 +3,27 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/atomic_file.h"
+#include "host/demo/bids_run_files.h"
+
 namespace host::demo {
+namespace {
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    AtomicFile file(path.string());
+    file.write(text.data(), text.size());
+    file.commit();
+}
+
+}  // namespace
 
 DemoFiles demoFileNames(const std::filesystem::path& folder, const std::string& prefix) {
-    return {folder / (prefix + "_run.nii.gz"), folder / (prefix + "_task.sdm"),
-            folder / (prefix + "_full.sdm")};
+    return {folder / (prefix + "_bold.nii.gz"),
+            folder / (prefix + "_task.sdm"),
+            folder / (prefix + "_full.sdm"),
+            folder / (prefix + "_events.tsv"),
+            folder / (prefix + "_desc-confounds_timeseries.tsv"),
+            folder / (prefix + "_bold.json")};
 }
 
 DemoFiles writeDemoData(const DemoOptions& options, const std::filesystem::path& folder,
@@ -28,6 +44,9 @@ DemoFiles writeDemoData(const DemoOptions& options, const std::filesystem::path&
                   "Tandrel demo run, seed " + std::to_string(options.seed));
     writeSdm(run.taskModel, files.taskModel);
     writeSdm(run.fullModel, files.fullModel);
+    writeText(files.events, eventsText(run));
+    writeText(files.confounds, confoundsText(run, options.seed));
+    writeText(files.sidecar, sidecarText(run));
     return files;
 }
 

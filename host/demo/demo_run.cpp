@@ -148,6 +148,8 @@ DemoRun makeDemoRun(const DemoOptions& options) {
     const std::vector<double> drift = asWritten(linearDrift(n, false));
     run.taskModel = taskModel(task);
     run.fullModel = fullModel(task, motion, asWritten(linearDrift(n, options.rawDrift)));
+    run.blockSeconds = kBlockSeconds;
+    run.motion = motion;
 
     const HeadPhantom head(g.dimX, g.dimY, g.dimZ, kVoxelSize);
     std::vector<double> baseline(voxels);

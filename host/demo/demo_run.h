@@ -4,6 +4,7 @@
 // thermal noise; with the two designs to compare on it and masks that say where the story should
 // show (model 2, with the motion confounds, wins at the edges).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct DemoRun {
     std::vector<float> timeCourses;
     Design taskModel;  // model 1: task, constant
     Design fullModel;  // model 2: task, 3 translations, 3 rotations, drift, constant
+    // What the designs are made of, for the run's BIDS-like files: the task's blocks (rest and
+    // task alternating, rest first) and the motion (translations in mm, rotations in degrees).
+    double blockSeconds = 0.0;
+    std::array<std::vector<double>, 6> motion;
     // One byte per voxel, 1 where the voxel belongs to the set:
     std::vector<std::uint8_t> tissue;      // noiseless signal above 200 throughout the run
     std::vector<std::uint8_t> background;  // noiseless signal below 50 throughout the run

@@ -18,9 +18,10 @@ int main(int argc, char** argv) {
 
     CLI::App app{
         "Writes the demo data: a functional run with head motion, a block-design task, drift and "
-        "noise (<prefix>_run.nii.gz), the task design (<prefix>_task.sdm, model 1) and the design "
-        "with motion and drift confounds (<prefix>_full.sdm, model 2). The same seed gives the "
-        "same files.",
+        "noise (<prefix>_bold.nii.gz), its BIDS-like events (<prefix>_events.tsv), confounds "
+        "table (<prefix>_desc-confounds_timeseries.tsv) and sidecar (<prefix>_bold.json), the "
+        "task design (<prefix>_task.sdm, model 1) and the design with motion and drift "
+        "confounds (<prefix>_full.sdm, model 2). The same seed gives the same files.",
         "make_demo_data"};
     app.add_option("--out", folder, "Folder to write to (created when missing)")->required();
     app.add_option("--dims", dims, "Voxels along X Y Z")->capture_default_str();
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
         const auto files = host::demo::writeDemoData(options, folder, prefix);
         std::cout << "run:     " << files.run.string() << "\n"
                   << "model 1: " << files.taskModel.string() << "\n"
-                  << "model 2: " << files.fullModel.string() << "\n";
+                  << "model 2: " << files.fullModel.string() << "\n"
+                  << "events:  " << files.events.string() << "\n"
+                  << "confounds: " << files.confounds.string() << "\n"
+                  << "sidecar: " << files.sidecar.string() << "\n";
     } catch (const std::exception& error) {
         std::cerr << "make_demo_data: " << error.what() << "\n";
         return 1;

@@ -177,8 +177,8 @@ TEST_F(ComparisonEndToEnd, EachResidualRunHoldsItsModelsCleanedCoursesAndTheData
     const struct {
         const char* name;
         const std::vector<numerics::Vector>* kept;
-    } runs[] = {{"demo_run_min_confounds_of_demo_task", &result.keptResiduals1},
-                {"demo_run_min_confounds_of_demo_full", &result.keptResiduals2}};
+    } runs[] = {{"demo_bold_min_confounds_of_demo_task", &result.keptResiduals1},
+                {"demo_bold_min_confounds_of_demo_full", &result.keptResiduals2}};
     ASSERT_GT(result.analysedVoxels.size(), 0u);
     for (const auto& saved : runs) {
         SCOPED_TRACE(saved.name);
@@ -199,7 +199,7 @@ TEST_F(ComparisonEndToEnd, EachResidualRunHoldsItsModelsCleanedCoursesAndTheData
 
 TEST_F(ComparisonEndToEnd, RunOnDiskIsUntouched) {
     EXPECT_TRUE(fileText(files.run) == *runBefore);
-    EXPECT_FALSE(std::filesystem::exists(output("demo_run.fmr")));
+    EXPECT_FALSE(std::filesystem::exists(output("demo_bold.fmr")));
 }
 
 }  // namespace

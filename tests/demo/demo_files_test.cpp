@@ -40,18 +40,22 @@ class DemoFilesTest : public testing::Test {
 
 TEST_F(DemoFilesTest, SameSeedSameBytesOtherSeedOtherBytes) {
     const DemoFiles first = writeDemoData(options_, folder_ / "a", "demo");
-    EXPECT_EQ(first.run, folder_ / "a" / "demo_run.nii.gz");
+    EXPECT_EQ(first.run, folder_ / "a" / "demo_bold.nii.gz");
     EXPECT_EQ(first.taskModel, folder_ / "a" / "demo_task.sdm");
     EXPECT_EQ(first.fullModel, folder_ / "a" / "demo_full.sdm");
+    EXPECT_EQ(first.events, folder_ / "a" / "demo_events.tsv");
+    EXPECT_EQ(first.confounds, folder_ / "a" / "demo_desc-confounds_timeseries.tsv");
+    EXPECT_EQ(first.sidecar, folder_ / "a" / "demo_bold.json");
     const DemoFiles again = writeDemoData(options_, folder_ / "b", "demo");
     options_.seed = 2;
     const DemoFiles other = writeDemoData(options_, folder_ / "c", "demo");
     EXPECT_EQ(contents(first.run), contents(again.run));
     EXPECT_EQ(contents(first.taskModel), contents(again.taskModel));
     EXPECT_EQ(contents(first.fullModel), contents(again.fullModel));
+    EXPECT_EQ(contents(first.confounds), contents(again.confounds));
     EXPECT_NE(contents(first.run), contents(other.run));
     EXPECT_NE(contents(first.fullModel), contents(other.fullModel));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "a"), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "a"), fs::directory_iterator()), 6);
 }
 
 TEST_F(DemoFilesTest, ErrorsNameWhatIsWrong) {
@@ -85,12 +89,15 @@ TEST_F(DemoFilesTest, CommandLineWritesTheNamedFiles) {
                                 (folder_.string() + ".log");
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(contents(folder_.string() + ".log"),
-              "run:     " + (folder_ / "small_run.nii.gz").string() + "\n" +
+              "run:     " + (folder_ / "small_bold.nii.gz").string() + "\n" +
                   "model 1: " + (folder_ / "small_task.sdm").string() + "\n" +
-                  "model 2: " + (folder_ / "small_full.sdm").string() + "\n");
+                  "model 2: " + (folder_ / "small_full.sdm").string() + "\n" +
+                  "events:  " + (folder_ / "small_events.tsv").string() + "\n" +
+                  "confounds: " + (folder_ / "small_desc-confounds_timeseries.tsv").string() +
+                  "\n" + "sidecar: " + (folder_ / "small_bold.json").string() + "\n");
     options_.seed = 3;
     const DemoFiles same = writeDemoData(options_, folder_ / "library", "small");
-    EXPECT_EQ(contents(folder_ / "small_run.nii.gz"), contents(same.run));
+    EXPECT_EQ(contents(folder_ / "small_bold.nii.gz"), contents(same.run));
 
     const std::string bad = std::string(MAKE_DEMO_DATA_PATH) + " --out " + folder_.string() +
                             " --volumes 5 2>" + (folder_.string() + ".log");

@@ -19,7 +19,7 @@ valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
     --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
     --log-file="$work/memcheck.log" \
     "$build/quorvis" --set "sdmfile1=$work/demo_task.sdm" --set "sdmfile2=$work/demo_full.sdm" \
-    "${switches[@]}" --task start "$work/demo_run.nii.gz" >"$work/out.log" 2>&1 || status=$?
+    "${switches[@]}" --task start "$work/demo_bold.nii.gz" >"$work/out.log" 2>&1 || status=$?
 
 grep -E "ERROR SUMMARY|definitely lost|indirectly lost|in use at exit" "$work/memcheck.log" \
     | sed 's/^==[0-9]*== */valgrind: /'

@@ -25,7 +25,7 @@ using testing::HasSubstr;
 using testing::Not;
 
 const std::string kPackage = WINDOWS_PACKAGE_DIR;
-const std::vector<std::string> kInputs = {"demo_run.nii.gz", "demo_task.sdm", "demo_full.sdm"};
+const std::vector<std::string> kInputs = {"demo_bold.nii.gz", "demo_task.sdm", "demo_full.sdm"};
 
 // Every output switch on: all seven maps and both residual runs.
 std::vector<std::string> startEverything() {
@@ -35,7 +35,7 @@ std::vector<std::string> startEverything() {
           "residuals1=1", "residuals2=1", "sdmfile1=demo_task.sdm", "sdmfile2=demo_full.sdm"}) {
         arguments.insert(arguments.end(), {"--set", setting});
     }
-    arguments.insert(arguments.end(), {"--task", "start", "demo_run.nii.gz"});
+    arguments.insert(arguments.end(), {"--task", "start", "demo_bold.nii.gz"});
     return arguments;
 }
 
