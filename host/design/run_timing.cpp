@@ -21,6 +21,19 @@ std::string seconds(double value) {
     return text.str();
 }
 
+// pixdim[4] with its unit, as the header states it.
+std::string headerValue(const RunHeader& header) {
+    std::ostringstream text;
+    text.precision(9);
+    text << header.repetitionTime;
+    switch (header.timeUnit) {
+        case kUnitSeconds: return text.str() + " s";
+        case kUnitMilliseconds: return text.str() + " ms";
+        case kUnitMicroseconds: return text.str() + " us";
+        default: return text.str() + " (no time unit)";
+    }
+}
+
 // The header's repetition time in seconds, or none when the header has none or a unit that is
 // not a time.
 std::optional<double> headerSeconds(const RunHeader& header) {
@@ -83,9 +96,7 @@ RunTiming runTiming(const std::string& run, const RunHeader& header, const BoldS
     timing.frames.count = header.volumes;
     const std::optional<double> fromSidecar = reader.number("RepetitionTime", 0.0, true);
     const std::optional<double> fromHeader = headerSeconds(header);
-    const std::string headerText =
-        run + ": pixdim[4] = " + std::to_string(header.repetitionTime) + " (" +
-        (fromHeader ? seconds(*fromHeader) : std::string("no time unit")) + ")";
+    const std::string headerText = run + ": pixdim[4] = " + headerValue(header);
     if (choices.repetitionTime) {
         if (!(*choices.repetitionTime > 0.0)) {
             throw DesignError("--tr: expected a repetition time above 0 s");

@@ -18,8 +18,17 @@ std::vector<double> taskRegressor(const std::vector<Event>& events, const FrameT
     const auto gridTime = [&](long j) { return frames.first + static_cast<double>(j) * step; };
     for (const Event& event : events) {
         if (event.duration == 0.0) {
-            const auto j = static_cast<long>(std::floor((event.onset - frames.first) / step + 0.5));
-            if (j >= low && j <= high) boxcar[j - low] += event.modulation / step;
+            // An impulse between two grid points is shared between them, so its response is
+            // not moved by up to half a step.
+            const double at = (event.onset - frames.first) / step;
+            const auto j = static_cast<long>(std::floor(at));
+            const double later = at - static_cast<double>(j);
+            for (const auto& [point, share] :
+                 {std::pair{j, 1.0 - later}, std::pair{j + 1, later}}) {
+                if (point >= low && point <= high) {
+                    boxcar[point - low] += event.modulation * share / step;
+                }
+            }
             continue;
         }
         const double end = event.onset + event.duration;
