@@ -89,6 +89,12 @@ void report(const design::RunDesignResult& result, const std::string& hrf, std::
     for (const std::string& note : result.notes) out << "note: " << note << "\n";
 }
 
+design::RunHeader readRunHeader(const std::string& run) {
+    const RunShape shape = readNiftiRunShape(run);
+    return {shape.nrOfVolumes, shape.geometry.repetitionTime,
+            shape.geometry.xyztUnits & kTimeUnitMask};
+}
+
 }  // namespace
 
 CLI::App& addDesignCommand(CLI::App& app, DesignArguments& arguments) {
@@ -155,10 +161,7 @@ CLI::App& addDesignCommand(CLI::App& app, DesignArguments& arguments) {
 int runDesignCommand(const DesignArguments& arguments, std::ostream& out, std::ostream& err) {
     try {
         const design::RunDesignRequest request = requestFor(arguments);
-        const RunShape shape = readNiftiRunShape(arguments.bold);
-        const design::RunHeader header{shape.nrOfVolumes, shape.geometry.repetitionTime,
-                                       shape.geometry.xyztUnits & kTimeUnitMask};
-        report(design::designRun(request, header), arguments.hrf, out);
+        report(design::designRun(request, readRunHeader), arguments.hrf, out);
         return kExitSuccess;
     } catch (const WriteError& error) {
         err << "quorvis design: " << error.what() << "\n";

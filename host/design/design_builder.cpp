@@ -33,6 +33,9 @@ DesignBuilder::DesignBuilder(DesignInputs inputs) : inputs_(std::move(inputs)) {
             }
         }
     }
+    if (inputs_.events.empty() && !inputs_.conditions.empty()) {
+        throw DesignError("--conditions chooses among the events; give them with --events");
+    }
     if (!inputs_.confounds.empty()) confounds_ = TsvTable::read(inputs_.confounds);
 }
 
@@ -86,11 +89,17 @@ std::vector<std::string> designNotes(const Design& design) {
                             "\" is 0 throughout the run and explains nothing");
         }
     }
+    // The other sets fail when the table lacks their columns; these two may rightly add none.
     for (const ConfoundSet& set : design.model.confounds) {
+        if (set.name != "scrub" && set.name != "non_steady_state") continue;
         const bool used =
             std::any_of(design.columns.begin(), design.columns.end(),
                         [&](const DesignColumn& c) { return c.source == set.text(); });
-        if (!used) notes.push_back(design.label + ": " + set.text() + " found no column");
+        if (!used) {
+            notes.push_back(design.label + ": " + set.text() +
+                            (set.name == "scrub" ? " found no volume over its limits"
+                                                 : " found no non-steady-state volume"));
+        }
     }
     return notes;
 }

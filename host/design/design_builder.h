@@ -51,7 +51,7 @@ struct DesignInputs {
 class DesignBuilder {
   public:
     // Reads the events and confounds tables. Throws DesignError for a file that cannot be read,
-    // and for a condition that no event has.
+    // a condition that no event has, and conditions without events.
     explicit DesignBuilder(DesignInputs inputs);
 
     // The design of `model`; `option` names the model expression in messages. Throws DesignError
@@ -74,7 +74,8 @@ class DesignBuilder {
 bool isNestedIn(const Design& inner, const Design& outer);
 
 // The notes a user should see about a design: columns that are zero throughout (a condition
-// without events in the run, a constant confound), confound sets that found no column.
+// without events in the run, a constant confound), scrubbing that found no volume to take out,
+// non_steady_state without such volumes.
 std::vector<std::string> designNotes(const Design& design);
 
 }  // namespace host::design

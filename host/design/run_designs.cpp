@@ -12,7 +12,7 @@ std::string runName(const std::filesystem::path& run) {
     return stem;
 }
 
-RunDesignResult designRun(const RunDesignRequest& request, const RunHeader& header) {
+RunDesignResult designRun(const RunDesignRequest& request, const RunHeaderReader& readHeader) {
     std::vector<ModelExpression> models;
     for (const ModelRequest& model : request.models) {
         models.push_back(parseModelExpression(model.expression, model.option));
@@ -24,7 +24,7 @@ RunDesignResult designRun(const RunDesignRequest& request, const RunHeader& head
     inputs.events = request.events;
     inputs.confounds = request.confounds;
     inputs.sidecar = readBoldSidecar(request.run);
-    inputs.timing = runTiming(request.run, header, inputs.sidecar, request.timing);
+    inputs.timing = runTiming(request.run, readHeader(request.run), inputs.sidecar, request.timing);
     inputs.hrf = request.hrf;
     inputs.conditions = request.conditions;
     inputs.naFill = request.naFill;

@@ -4,6 +4,7 @@
 // line, a per-run loop over a dataset) fill the request and report the result.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ struct RunDesignResult {
 // The run's name for its design files: its file name without .nii/.nii.gz and a final "_bold".
 std::string runName(const std::filesystem::path& run);
 
+// How a front end reads a run's header (the host reads NIfTI headers; tests make them up).
+using RunHeaderReader = std::function<RunHeader(const std::string& run)>;
+
 // Every model is parsed before anything is read, and every design built before anything is
-// written. Throws DesignError or host::WriteError (see the parts).
-RunDesignResult designRun(const RunDesignRequest& request, const RunHeader& header);
+// written. Throws DesignError, host::WriteError, or what `readHeader` throws.
+RunDesignResult designRun(const RunDesignRequest& request, const RunHeaderReader& readHeader);
 
 }  // namespace host::design

@@ -1,8 +1,8 @@
 // The demo pipeline end to end at a reduced size, as `make demo` runs it: make_demo_data writes
-// the run and the two designs, then `quorvis compare ... --maps all --residuals 1,2 --preview`
-// compares them with the real plug-in. The maps must tell the demo's story: model 2 (with the
-// motion and drift confounds) wins at the head's edges, and the F map peaks where motion moves
-// the signal most.
+// the run with its BIDS-like events, confounds table and sidecar, `quorvis design` builds the two
+// designs from them, and `quorvis compare ... --maps all --residuals 1,2 --preview` compares them
+// with the real plug-in. The maps must tell the demo's story: model 2 (with the motion and drift
+// confounds) wins at the head's edges, and the F map peaks where motion moves the signal most.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,15 @@ using host_test::ProcessResult;
 using host_test::TempFolder;
 using testing::HasSubstr;
 
-const std::vector<std::string> kMaps = {"demo_task_tSNR_residuals.map",
-                                        "demo_full_tSNR_residuals.map",
-                                        "demo_full_tSNR_diff_demo_task.map",
-                                        "demo_task_R2adj.map",
-                                        "demo_full_R2adj.map",
-                                        "demo_full_R2adj_diff_demo_task.map",
-                                        "demo_full_Fval_diff_demo_task.map"};
-const std::vector<std::string> kInputs = {"demo_run.nii.gz", "demo_task.sdm", "demo_full.sdm"};
+const std::vector<std::string> kMaps = {"designs/demo_model-1_tSNR_residuals.map",
+                                        "designs/demo_model-2_tSNR_residuals.map",
+                                        "designs/demo_model-2_tSNR_diff_demo_model-1.map",
+                                        "designs/demo_model-1_R2adj.map",
+                                        "designs/demo_model-2_R2adj.map",
+                                        "designs/demo_model-2_R2adj_diff_demo_model-1.map",
+                                        "designs/demo_model-2_Fval_diff_demo_model-1.map"};
+const std::vector<std::string> kInputs = {"demo_bold.nii.gz", "designs/demo_model-1.sdm",
+                                          "designs/demo_model-2.sdm"};
 
 DemoOptions reducedDemo() {
     DemoOptions options;
@@ -43,10 +45,19 @@ DemoOptions reducedDemo() {
     return options;
 }
 
+ProcessResult designBoth(const TempFolder& folder) {
+    return host_test::runProcess(
+        {QUORVIS_PATH, "design", "--bold", "demo_bold.nii.gz", "--events", "demo_events.tsv",
+         "--confounds", "demo_desc-confounds_timeseries.tsv", "--model1", "task", "--model2",
+         "task+motion=basic+high_pass", "--out-dir", "designs"},
+        folder.root());
+}
+
 ProcessResult compareEverything(const TempFolder& folder) {
     return host_test::runProcess(
-        {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_run.nii.gz", "demo_task.sdm",
-         "demo_full.sdm", "--maps", "all", "--residuals", "1,2", "--preview"},
+        {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_bold.nii.gz",
+         "designs/demo_model-1.sdm", "designs/demo_model-2.sdm", "--maps", "all", "--residuals",
+         "1,2", "--preview"},
         folder.root());
 }
 
@@ -89,11 +100,13 @@ class DemoPipeline : public testing::Test {
              std::to_string(options.volumes)},
             data->root()));
         run = new DemoRun(makeDemoRun(options));
+        designed = new ProcessResult(designBoth(*data));
         compared = new ProcessResult(compareEverything(*data));
     }
 
     static void TearDownTestSuite() {
         delete compared;
+        delete designed;
         delete run;
         delete made;
         delete data;
@@ -104,27 +117,68 @@ class DemoPipeline : public testing::Test {
     static inline TempFolder* data = nullptr;
     static inline ProcessResult* made = nullptr;
     static inline DemoRun* run = nullptr;
+    static inline ProcessResult* designed = nullptr;
     static inline ProcessResult* compared = nullptr;
 };
 
 TEST_F(DemoPipeline, RunsWithoutAFault) {
     ASSERT_EQ(made->status, 0) << made->err;
+    ASSERT_EQ(designed->status, 0) << designed->err;
     EXPECT_EQ(compared->status, 0) << compared->err;
     EXPECT_THAT(compared->err, testing::Not(HasSubstr("message box")));
+}
+
+TEST_F(DemoPipeline, DesignSaysWhatItUsedAndWrote) {
+    EXPECT_THAT(designed->out,
+                HasSubstr("run demo: 60 volumes, TR 2 s (RepetitionTime of ./demo_bold.json), "
+                          "first volume at 0 s"));
+    EXPECT_THAT(designed->out,
+                HasSubstr("model-2 (task+motion=basic+high_pass): 9 columns, "
+                          "FirstConfoundPredictor 2: task trans_x trans_y trans_z rot_x rot_y "
+                          "rot_z cosine00 Constant\n  wrote designs/demo_model-2.sdm, "
+                          "demo_model-2.tsv, demo_model-2.json\n"));
+    EXPECT_THAT(designed->out, HasSubstr("note: model-1 is nested in model-2\n"));
+    for (const char* file : {"demo_model-1.tsv", "demo_model-1.json", "demo_model-2.tsv"}) {
+        EXPECT_TRUE(fs::exists(data->path(std::string("designs/") + file))) << file;
+    }
+}
+
+// An input that cannot be used is a usage error (2), a file that cannot be written a failure (1);
+// either way nothing is written.
+TEST_F(DemoPipeline, DesignRefusesBadInputsAndReportsWhatItCannotWrite) {
+    const TempFolder folder;
+    for (const char* name : {"demo_bold.nii.gz", "demo_bold.json", "demo_events.tsv"}) {
+        fs::copy_file(data->path(name), folder.path(name));
+    }
+    std::ofstream(folder.path("demo_desc-confounds_timeseries.tsv")) << "trans_x\n0.1\n";
+    ProcessResult result = designBoth(folder);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "quorvis design: demo_desc-confounds_timeseries.tsv: 1 rows of confounds, the run "
+              "has 60 volumes; expected one row per volume\n");
+    EXPECT_FALSE(fs::exists(folder.path("designs")));
+
+    fs::copy_file(data->path("demo_desc-confounds_timeseries.tsv"),
+                  folder.path("demo_desc-confounds_timeseries.tsv"),
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(folder.path("designs")) << "a file in the way";
+    result = designBoth(folder);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("quorvis design: cannot create folder designs: "));
 }
 
 TEST_F(DemoPipeline, Model2WinsAtTheEdges) {
     for (const char* measure : {"tSNR_residuals", "R2adj"}) {
         const float model1 =
-            medianOver(map(std::string("demo_task_") + measure + ".map"), run->edge);
+            medianOver(map(std::string("designs/demo_model-1_") + measure + ".map"), run->edge);
         const float model2 =
-            medianOver(map(std::string("demo_full_") + measure + ".map"), run->edge);
+            medianOver(map(std::string("designs/demo_model-2_") + measure + ".map"), run->edge);
         EXPECT_GT(model2, model1) << measure;
     }
 }
 
 TEST_F(DemoPipeline, TheFMapPeaksInTheMotionAffectedRim) {
-    const std::vector<float> f = map("demo_full_Fval_diff_demo_task.map");
+    const std::vector<float> f = map("designs/demo_model-2_Fval_diff_demo_model-1.map");
     const std::size_t peak = std::max_element(f.begin(), f.end()) - f.begin();
     EXPECT_TRUE(run->edge[peak]) << "peak F " << f[peak] << " at voxel " << peak;
 }
@@ -156,8 +210,8 @@ TEST_F(DemoPipeline, TheSummaryFollowsTheLogWithARowPerSavedFile) {
         EXPECT_THAT(out, testing::ContainsRegex("\n" + name + " +" + std::to_string(analysed) +
                                                 " +[-0-9.e+]+ +[-0-9.e+]+ +[-0-9.e+]+ +0\n"));
     }
-    for (const char* model : {"task", "full"}) {
-        const std::string residual = std::string("demo_run_min_confounds_of_demo_") + model;
+    for (const char* model : {"1", "2"}) {
+        const std::string residual = std::string("demo_bold_min_confounds_of_demo_model-") + model;
         EXPECT_THAT(out,
                     testing::ContainsRegex("\n" + residual + ".fmr +60  " + residual + ".stc\n"));
     }
@@ -165,18 +219,20 @@ TEST_F(DemoPipeline, TheSummaryFollowsTheLogWithARowPerSavedFile) {
 
 TEST_F(DemoPipeline, APreviewThatCannotBeWrittenFailsTheRunButNotTheOthers) {
     const TempFolder folder;
+    fs::create_directory(folder.path("designs"));
     for (const std::string& name : kInputs) fs::copy_file(data->path(name), folder.path(name));
-    fs::create_directory(folder.path("demo_full_R2adj.map.png"));
+    const std::string blocked = "designs/demo_model-2_R2adj.map";
+    fs::create_directory(folder.path(blocked + ".png"));
 
     const ProcessResult result = compareEverything(folder);
     EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.err, HasSubstr("quorvis: preview of demo_full_R2adj.map: cannot replace "
-                                      "demo_full_R2adj.map.png: Is a directory\n"));
+    EXPECT_THAT(result.err, HasSubstr("quorvis: preview of " + blocked + ": cannot replace " +
+                                      blocked + ".png: Is a directory\n"));
     for (const std::string& name : kMaps) {
         EXPECT_TRUE(fs::exists(folder.path(name))) << name;
-        if (name != "demo_full_R2adj.map") expectValidPng(folder.path(name + ".png"));
+        if (name != blocked) expectValidPng(folder.path(name + ".png"));
     }
-    EXPECT_THAT(result.out, HasSubstr("\ndemo_full_R2adj.map "));
+    EXPECT_THAT(result.out, HasSubstr("\n" + blocked + " "));
 }
 
 }  // namespace

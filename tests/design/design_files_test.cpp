@@ -84,7 +84,9 @@ class DesignFilesTest : public testing::Test {
             {"model-1", "task+motion=basic", "--model1"},
             {"model-2", "task+motion=full+high_pass+wm_csf+scrub=0.3,1.2", "--model2"}};
         request.outDir = folder->path("designs");
-        result = new RunDesignResult(designRun(request, RunHeader{kVolumes, 2.0, 8}));
+        result = new RunDesignResult(designRun(request, [](const std::string&) {
+            return RunHeader{kVolumes, 2.0, 8};
+        }));
     }
     static void TearDownTestSuite() {
         delete result;
