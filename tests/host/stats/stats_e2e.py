@@ -52,7 +52,7 @@ def main(program, generator, work):
     subprocess.run([generator, "--out", work, "--dims", "24", "24", "10", "--volumes", "200"],
                    check=True, capture_output=True)
     run, task, full = (os.path.join(work, name) for name in
-                       ("demo_run.nii.gz", "demo_task.sdm", "demo_full.sdm"))
+                       ("demo_bold.nii.gz", "demo_task.sdm", "demo_full.sdm"))
     result = quorvis(program, run, task, full, "--maps", "Fmap", "--stats", "--fdr-q", "0.01")
     check("exit status", result.returncode == 0, result.stderr)
     stem = os.path.join(work, "demo_full_%s_diff_demo_task.map")
