@@ -35,6 +35,10 @@ RunDesignResult designRun(const RunDesignRequest& request, const RunHeaderReader
     for (std::size_t m = 0; m < models.size(); ++m) {
         const ModelRequest& model = request.models[m];
         result.designs.push_back(builder.build(models[m], model.label, model.option));
+        if (models[m].task && result.conditions.empty()) {
+            result.notes.push_back(model.label + ": " + request.events +
+                                   " holds no events, so task adds no column");
+        }
         for (std::string& note : designNotes(result.designs.back())) {
             result.notes.push_back(std::move(note));
         }
