@@ -90,13 +90,17 @@ std::size_t TsvTable::require(const std::string& column) const {
 
 std::optional<double> TsvTable::number(std::size_t row, std::size_t column) const {
     const std::string& cell = rows_[row][column];
-    if (isNotAvailable(cell)) return std::nullopt;
-    const char* first = cell.data();
-    const char* last = first + cell.size();
+    // Blanks around a number, as some writers pad their columns, are not part of it.
+    const std::size_t begin = cell.find_first_not_of(' ');
+    const std::size_t end = cell.find_last_not_of(' ');
+    const std::string text = begin == std::string::npos ? "" : cell.substr(begin, end - begin + 1);
+    if (isNotAvailable(text)) return std::nullopt;
+    const char* first = text.data();
+    const char* last = first + text.size();
     if (first != last && *first == '+') ++first;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (cell.empty() || error != std::errc() || end != last || !std::isfinite(value)) {
+    const auto [stop, error] = std::from_chars(first, last, value);
+    if (text.empty() || error != std::errc() || stop != last || !std::isfinite(value)) {
         throw DesignError(where(row, column) + ": expected a number or n/a, found \"" + cell +
                           "\"");
     }

@@ -10,7 +10,7 @@ namespace {
 
 TEST(TsvTableTest, ReadsCellsNumbersAndNotAvailable) {
     const TsvTable table = TsvTable::parse(
-        "onset\tduration\ttrial_type\r\n1.5\t0\tgo\r\n-2e1\tn/a\tstop\n\n", "e.tsv");
+        "onset\tduration\ttrial_type\r\n1.5\t0\tgo\r\n -2e1 \t n/a\tstop\n\n", "e.tsv");
     EXPECT_EQ(table.columns(), (std::vector<std::string>{"onset", "duration", "trial_type"}));
     ASSERT_EQ(table.rowCount(), 2u);
     EXPECT_EQ(table.number(0, 0), 1.5);
