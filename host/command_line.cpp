@@ -177,7 +177,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);
-        return CommandLine{std::nullopt, status == 0 ? kExitSuccess : kExitUsage, std::nullopt};
+        return CommandLine{std::nullopt, status == 0 ? kExitSuccess : kExitUsage};
     }
     try {
         if (designCommand.parsed()) {
@@ -191,10 +191,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         }
         Options options = checked(raw);
         if (compareCommand.parsed()) useCompareForm(options, raw, compare);
-        return CommandLine{std::move(options), kExitSuccess, std::nullopt};
+        return CommandLine{std::move(options), kExitSuccess};
     } catch (const UsageError& error) {
         err << "quorvis: " << error.what() << "\n";
-        return CommandLine{std::nullopt, kExitUsage, std::nullopt};
+        return CommandLine{std::nullopt, kExitUsage};
     }
 }
 

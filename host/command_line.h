@@ -46,7 +46,7 @@ struct Options {
 struct CommandLine {
     std::optional<Options> options;  // none: stop with exitStatus, unless design is set
     int exitStatus = kExitSuccess;
-    std::optional<DesignArguments> design;  // `quorvis design`: no plug-in session
+    std::optional<DesignArguments> design = std::nullopt;  // `quorvis design`: no plug-in session
 };
 
 // Parses the command line. --help and --version print to `out`; a usage error prints its
