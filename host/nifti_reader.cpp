@@ -4,6 +4,7 @@
 #include <nifti1_io.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "host/nifti_data_type.h"
 #include "host/nifti_io.h"
+#include "host/run_header_checks.h"
 
 namespace host {
 namespace {
@@ -50,6 +52,10 @@ std::int32_t byteSwapped(std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
     return static_cast<std::int32_t>((u >> 24) | ((u >> 8) & 0xff00u) | ((u << 8) & 0xff0000u) |
                                      (u << 24));
+}
+
+float byteSwapped(float value) {
+    return std::bit_cast<float>(byteSwapped(std::bit_cast<std::int32_t>(value)));
 }
 
 class RunReader {
@@ -131,6 +137,8 @@ class RunReader {
             fail("not a NIfTI-1 file: its data type code " + std::to_string(datatype) +
                  " is none that NIfTI-1 defines for voxels");
         }
+        // nifti_clib would silently move an offset inside the header to the header's end.
+        checkedImageOffset(path_, swapped ? byteSwapped(header.vox_offset) : header.vox_offset);
         decoded.image.reset(nifti_convert_nhdr2nim(header, path_.c_str()));
         if (!decoded.image) fail("not a NIfTI-1 file: its header is invalid");
         return decoded;

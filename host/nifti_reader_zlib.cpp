@@ -153,11 +153,7 @@ class RunReader {
             const float size = raw.at<float>(76 + 4 * axis);
             header.pixdim[axis] = axis == 0 || (std::isfinite(size) && size != 0.0f) ? size : 1.0f;
         }
-        // The image starts after the header at the earliest.
-        const float offset = raw.at<float>(108);
-        header.dataOffset = offset >= static_cast<float>(kNifti1HeaderSize)
-                                ? static_cast<std::int64_t>(std::min(offset, 0x1p62f))
-                                : kNifti1HeaderSize;
+        header.dataOffset = checkedImageOffset(path_, raw.at<float>(108));
         header.scaling = scalingOf(raw.at<float>(112), raw.at<float>(116));
         header.xyztUnits = static_cast<std::uint8_t>(raw.at<std::uint8_t>(123) & 0x3f);
         header.qformCode = std::max<std::int16_t>(raw.at<std::int16_t>(252), 0);

@@ -1,6 +1,8 @@
 #include "host/run_header_checks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -61,6 +63,24 @@ void checkRunShape(const std::string& path, const std::int16_t (&dim)[8]) {
         fail(path, size + " voxels x " + std::to_string(dim[4]) +
                        " volumes are more than the 2147483647 values a run of the host can hold");
     }
+}
+
+std::int64_t checkedImageOffset(const std::string& path, float voxOffset) {
+    constexpr float kFirst = 352.0f;
+    constexpr float kBeyondLast = 0x1p31f;
+    if (!(voxOffset >= kFirst && voxOffset < kBeyondLast && std::floor(voxOffset) == voxOffset)) {
+        const auto value = static_cast<double>(voxOffset);
+        char shown[32];
+        if (std::floor(value) == value && std::fabs(value) < 1e15) {
+            std::snprintf(shown, sizeof shown, "%.0f", value);
+        } else {
+            std::snprintf(shown, sizeof shown, "%.9g", value);
+        }
+        fail(path, std::string("has an invalid image offset (vox_offset) of ") + shown +
+                       ": the image of a single NIfTI-1 file starts at a whole byte from 352 to "
+                       "2147483647");
+    }
+    return static_cast<std::int64_t>(voxOffset);
 }
 
 void checkFileCanHold(const std::string& path, std::uintmax_t imageBytes, std::uintmax_t offset) {

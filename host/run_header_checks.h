@@ -19,6 +19,12 @@ void checkNiftiRank(const std::string& path, std::int16_t rank);
 // most 2147483647 voxels in a volume and values in the run.
 void checkRunShape(const std::string& path, const std::int16_t (&dim)[8]);
 
+// The byte at which the image starts, from the header's vox_offset: a whole number from 352 (just
+// past the header and its extension flag) to 2147483647. Anything else (below the header, a
+// fraction, negative, NaN, infinite, beyond 32 bits) would read header or extension bytes as
+// voxels, or nothing at all, and is refused.
+std::int64_t checkedImageOffset(const std::string& path, float voxOffset);
+
 // A plain file must hold every one of the `imageBytes` after `offset`; a gzip file at most what
 // deflate's largest expansion (1032 to 1) makes of its length. A path that is not a regular file
 // passes: reading it finds out.

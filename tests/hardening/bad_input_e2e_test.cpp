@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/demo/demo_files.h"
@@ -209,6 +211,26 @@ std::vector<BadInput> badInputs() {
          "quorvis: parameter \"R2adj3\": expected an integer, found \"99999999999\""},
     };
     cases.insert(cases.end(), others.begin(), others.end());
+
+    // Image offsets that would read header or extension bytes as voxels, or nothing at all.
+    const std::size_t imageBytes = 6 * 6 * 4 * 16 * 4;
+    const std::pair<float, std::string> offsets[] = {
+        {0.0f, "0"},       {100.0f, "100"}, {351.0f, "351"},          {-352.0f, "-352"},
+        {352.5f, "352.5"}, {NAN, "nan"},    {INFINITY, "inf"},        {0x1p31f, "2147483648"}};
+    for (const auto& [offset, shown] : offsets) {
+        cases.push_back({"run whose image offset is " + shown,
+                         withFile("offset.nii", niftiFile(4, {6, 6, 4, 16}, imageBytes, offset)),
+                         comparison("task.sdm", "full.sdm", "offset.nii"), 2,
+                         "quorvis: offset.nii: has an invalid image offset (vox_offset) of " +
+                             shown +
+                             ": the image of a single NIfTI-1 file starts at a whole byte from "
+                             "352 to 2147483647"});
+    }
+    cases.push_back({"run whose image offset lies past its end",
+                     withFile("offset.nii", niftiFile(4, {6, 6, 4, 16}, imageBytes, 1e6f)),
+                     comparison("task.sdm", "full.sdm", "offset.nii"), 2,
+                     "quorvis: offset.nii: is truncated: its header promises 9216 bytes of image "
+                     "data after byte 1000000, it holds 0"});
     return cases;
 }
 

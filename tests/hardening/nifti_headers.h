@@ -8,9 +8,9 @@
 
 namespace hardening {
 
-// A 352-byte NIfTI-1 header of float32 voxels (rank = dim[0], then the sizes), with the image
-// starting right after it; `imageBytes` zero bytes follow.
+// A 352-byte NIfTI-1 header of float32 voxels (rank = dim[0], then the sizes), stating that the
+// image starts at `voxOffset`; `imageBytes` zero bytes follow the header.
 std::string niftiFile(std::int16_t rank, std::initializer_list<std::int16_t> sizes,
-                      std::size_t imageBytes);
+                      std::size_t imageBytes, float voxOffset = 352.0f);
 
 }  // namespace hardening

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -270,6 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"run_too_large", patched<std::int16_t>(42, {1000, 1000, 100, 30}),
                    "1000 x 1000 x 100 voxels x 30 volumes are more than the 2147483647 values a "
                    "run of the host can hold"},
+        // An offset inside the header would read header and extension bytes as voxels.
+        BadRunCase{"offset_inside_header", patched<float>(108, {351.0f}),
+                   "has an invalid image offset (vox_offset) of 351: the image of a single NIfTI-1 "
+                   "file starts at a whole byte from 352 to 2147483647"},
+        BadRunCase{"offset_not_a_number", patched<float>(108, {std::nanf("")}),
+                   "has an invalid image offset (vox_offset) of nan: the image of a single NIfTI-1 "
+                   "file starts at a whole byte from 352 to 2147483647"},
+        BadRunCase{"offset_beyond_32_bits", patched<float>(108, {0x1p31f}),
+                   "has an invalid image offset (vox_offset) of 2147483648: the image of a single "
+                   "NIfTI-1 file starts at a whole byte from 352 to 2147483647"},
+        BadRunCase{"offset_past_the_end", patched<float>(108, {400.0f}),
+                   "is truncated: its header promises 48 bytes of image data after byte 400, it "
+                   "holds 0"},
         BadRunCase{"truncated",
                    [](const std::string& p) {
                        writePatchedRun(p, 0, "", 0);
