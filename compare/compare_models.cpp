@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,6 +56,20 @@ float** hostTimeCourses(std::int32_t nrOfVolumes) {
     return timeCourses;
 }
 
+// Adjusted R² divides by N − p − 1 and the F statistic's second degrees of freedom are N − p:
+// a design with p ≥ N − 1 leaves no residual degrees of freedom, and its maps would be NaN or an
+// adjusted R² of 1 everywhere. It is refused before any work, with the numbers to mend it by.
+void checkResidualDegreesOfFreedom(const sdm::DesignMatrix& design, std::int32_t nrOfVolumes) {
+    const std::int64_t p = design.nrOfPredictors.value;
+    if (p >= std::int64_t{nrOfVolumes} - 1) {
+        throw std::runtime_error(sdm::fileName(design.path) + " has " + std::to_string(p) +
+                                 " predictors (the constant included) for the " +
+                                 std::to_string(nrOfVolumes) +
+                                 " volumes of the FMR; a model needs at least " +
+                                 std::to_string(p + 2) + " volumes for that many predictors");
+    }
+}
+
 }  // namespace
 
 bool compareModels(std::ostream& log) {
@@ -80,6 +95,9 @@ bool compareModels(std::ostream& log) {
     // Only now that each design is known to be as long as the run: a design without predictors
     // may state any number of data points, and its constant would be that long.
     for (sdm::DesignMatrix& design : designs) design.addConstantIfMissing();
+    for (const sdm::DesignMatrix& design : designs) {
+        checkResidualDegreesOfFreedom(design, header.NrOfVolumes);
+    }
     logMessage(log, ">  Start comparing models");
 
     float** timeCourses = hostTimeCourses(header.NrOfVolumes);

@@ -216,6 +216,25 @@ TEST_F(CompareModelsTest, DesignWithoutPredictorsOfHugeLengthFailsOnItsLength) {
     EXPECT_EQ(fakeHost().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
 }
 
+// N − p − 1 residual degrees of freedom: none at p = N − 1 (the constant counted), one at N − 2.
+TEST_F(CompareModelsTest, DesignWithoutResidualDegreesOfFreedomIsRefusedBeforeAnyWork) {
+    test::Columns wide;
+    for (std::int32_t k = 0; k < kVolumes - 2; ++k) {
+        std::vector<float> column(kVolumes, 0.0f);
+        column[k] = 1.0f;
+        wide.push_back(column);
+    }
+    setDesigns(files.write("wide.sdm", test::exactSdmText(wide, 2)), fullPath);
+    EXPECT_EQ(failure(),
+              "wide.sdm has 199 predictors (the constant included) for the 200 volumes of the FMR; "
+              "a model needs at least 201 volumes for that many predictors");
+    EXPECT_EQ(fakeHost().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
+
+    wide.pop_back();
+    setDesigns(taskPath, files.write("wide.sdm", test::exactSdmText(wide, 2)));
+    EXPECT_NO_THROW(compareModels(log));
+}
+
 TEST_F(CompareModelsTest, MissingTimeCoursesAreReportedInsteadOfRead) {
     fakeHost().giveNoTimeCourses = true;
     EXPECT_EQ(failure(), "The host gave no time-course data for the current FMR");

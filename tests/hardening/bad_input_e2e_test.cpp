@@ -226,6 +226,16 @@ std::vector<BadInput> badInputs() {
                              ": the image of a single NIfTI-1 file starts at a whole byte from "
                              "352 to 2147483647"});
     }
+    // 14 predictors and the constant the plug-in adds leave the 16 volumes no residual degrees
+    // of freedom for adjusted R2 (N - p - 1 = 0).
+    std::vector<std::vector<float>> wide(14, std::vector<float>(16, 0.0f));
+    for (std::size_t k = 0; k < wide.size(); ++k) wide[k][k] = 1.0f;
+    cases.push_back({"design with as many predictors as volumes less one",
+                     withFile("wide.sdm", sdm::test::sdmText(wide, 2)),
+                     comparison("task.sdm", "wide.sdm", "run.nii.gz"), 1,
+                     messageBox("wide.sdm has 15 predictors (the constant included) for the 16 "
+                                "volumes of the FMR; a model needs at least 17 volumes for that "
+                                "many predictors")});
     cases.push_back({"run whose image offset lies past its end",
                      withFile("offset.nii", niftiFile(4, {6, 6, 4, 16}, imageBytes, 1e6f)),
                      comparison("task.sdm", "full.sdm", "offset.nii"), 2,
