@@ -83,8 +83,7 @@ class RunReader {
   private:
     void open() {
         nifti_set_debug_level(0);  // the library would print its own complaints on stderr
-        std::error_code notFound;  // a path that cannot be looked at is reported by znzopen
-        if (std::filesystem::is_directory(path_, notFound)) fail("is a folder, not a NIfTI file");
+        checkRunFileKind(path_);
         file_.reset(znzopen(path_.c_str(), "rb", 1));
         if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
     }

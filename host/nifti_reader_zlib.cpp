@@ -100,8 +100,7 @@ class RunReader {
 
   private:
     void open() {
-        std::error_code notFound;  // a path that cannot be looked at is reported by gzopen
-        if (std::filesystem::is_directory(path_, notFound)) fail("is a folder, not a NIfTI file");
+        checkRunFileKind(path_);
         errno = 0;
         file_.reset(gzopen(path_.c_str(), "rb"));
         if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));

@@ -25,6 +25,19 @@ bool isGzip(const std::string& path) {
 
 }  // namespace
 
+void checkRunFileKind(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code unknown;  // a path that cannot be looked at is reported when it is opened
+    const fs::file_type type = fs::status(path, unknown).type();
+    if (type == fs::file_type::directory) fail(path, "is a folder, not a NIfTI file");
+    const char* kind = type == fs::file_type::fifo        ? "a named pipe"
+                       : type == fs::file_type::character ? "a device"
+                       : type == fs::file_type::block     ? "a device"
+                       : type == fs::file_type::socket    ? "a socket"
+                                                          : nullptr;
+    if (kind != nullptr) fail(path, std::string("is ") + kind + ", not a regular file");
+}
+
 void checkNiftiRank(const std::string& path, std::int16_t rank) {
     if (rank < 0 || rank > 7) {
         fail(path, "not a NIfTI-1 file: its header gives " + std::to_string(rank) +

@@ -1,6 +1,6 @@
 #pragma once
-// The checks of a run's NIfTI-1 header that do not depend on how the header was decoded: the
-// run's shape within the host's 32-bit counts, and whether the file can hold the image the header
+// The checks of a run's file and of its NIfTI-1 header that do not depend on how the header was
+// decoded: the kind of file, the run's shape within the host's 32-bit counts, and whether the file can hold the image the header
 // claims, tested before the memory for it is taken. Every reader of runs makes them, so a file is
 // refused with the same words on every system. Each throws RunReadError, its text starting with
 // the file's path.
@@ -9,6 +9,10 @@
 #include <string>
 
 namespace host {
+
+// A run must be a regular file (or a link to one): a folder is refused as such, and a named pipe,
+// a device or a socket too, since reading one may wait forever or never end.
+void checkRunFileKind(const std::string& path);
 
 // A rank (dim[0]) outside 0 to 7 is not NIfTI-1: refused before anything else of the header is
 // decoded.

@@ -236,6 +236,23 @@ std::vector<BadInput> badInputs() {
                      messageBox("wide.sdm has 15 predictors (the constant included) for the 16 "
                                 "volumes of the FMR; a model needs at least 17 volumes for that "
                                 "many predictors")});
+    // Opening a named pipe waits for a writer that never comes.
+    const auto pipe = [](std::string name) {
+        return [name](const fs::path& f) { ASSERT_EQ(::mkfifo((f / name).c_str(), 0644), 0); };
+    };
+    cases.push_back({"named pipe given as run", pipe("pipe.nii"),
+                     comparison("task.sdm", "full.sdm", "pipe.nii"), 2,
+                     "quorvis: pipe.nii: is a named pipe, not a regular file"});
+    cases.push_back({"named pipe given as SDM", pipe("pipe.sdm"),
+                     comparison("task.sdm", "pipe.sdm", "run.nii.gz"), 1,
+                     messageBox("Failed opening for reading: pipe.sdm")});
+    cases.push_back({"named pipe given as the time courses of an FMR document",
+                     [pipe](const fs::path& f) {
+                         pipe("pipe.stc")(f);
+                         writeFile(f / "run.fmr", "FileVersion: 1\nSTCFile: pipe.stc\n");
+                     },
+                     comparison("task.sdm", "full.sdm", "run.fmr"), 2,
+                     "quorvis: pipe.stc: is a named pipe, not a regular file"});
     cases.push_back({"run whose image offset lies past its end",
                      withFile("offset.nii", niftiFile(4, {6, 6, 4, 16}, imageBytes, 1e6f)),
                      comparison("task.sdm", "full.sdm", "offset.nii"), 2,
@@ -258,6 +275,10 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder) {
         const std::string name = fs::relative(entry.path(), folder).string();
         if (entry.is_directory()) {
             contents[name] = "folder";
+            continue;
+        }
+        if (!entry.is_regular_file()) {  // opening a named pipe would wait for a writer
+            contents[name] = "special file";
             continue;
         }
         std::ifstream in(entry.path(), std::ios::binary);

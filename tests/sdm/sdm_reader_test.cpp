@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -168,6 +171,11 @@ TEST_F(SdmReader, UnopenablePathsNameThePath) {
     std::vector<std::string> paths{(dir.path() / "missing.sdm").string(), dir.path().string()};
     // A device never ends; reading it as a design would take all memory.
     if (std::filesystem::exists("/dev/zero")) paths.push_back("/dev/zero");
+#if !defined(_WIN32)
+    // Opening a named pipe waits for a writer, here forever.
+    paths.push_back((dir.path() / "pipe.sdm").string());
+    ASSERT_EQ(::mkfifo(paths.back().c_str(), 0644), 0);
+#endif
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         try {
