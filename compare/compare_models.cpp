@@ -11,6 +11,7 @@
 #include "compare/log_message.h"
 #include "compare/map_output.h"
 #include "compare/model_setup.h"
+#include "compare/output_paths.h"
 #include "compare/output_switches.h"
 #include "compare/residual_output.h"
 #include "compare/voxel_analysis.h"
@@ -98,6 +99,9 @@ bool compareModels(std::ostream& log) {
     for (const sdm::DesignMatrix& design : designs) {
         checkResidualDegreesOfFreedom(design, header.NrOfVolumes);
     }
+    const std::string fmrPath = textOf(header.FilePath);
+    checkOutputsSpareInputs(switches, designs[0].path, designs[1].path, fmrPath,
+                            designs[0].nrOfPredictors.value != designs[1].nrOfPredictors.value);
     logMessage(log, ">  Start comparing models");
 
     float** timeCourses = hostTimeCourses(header.NrOfVolumes);
@@ -107,7 +111,6 @@ bool compareModels(std::ostream& log) {
         analyseVoxels(model1, model2, header.DimX, header.DimY, header.DimZ, header.NrOfVolumes,
                       timeCourses, switches.residuals1, switches.residuals2);
 
-    const std::string fmrPath = textOf(header.FilePath);
     if (switches.residuals1) {
         saveResiduals(model1.design.path, fmrPath, timeCourses, header.NrOfVolumes,
                       result.analysedVoxels, result.keptResiduals1, log);

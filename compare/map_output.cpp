@@ -6,8 +6,8 @@
 #include <string>
 
 #include "compare/log_message.h"
+#include "compare/output_paths.h"
 #include "plugin/host_api_table.h"
-#include "sdm/path_names.h"
 
 namespace compare {
 namespace {
@@ -79,33 +79,27 @@ void saveSelectedMaps(const OutputSwitches& switches, const std::string& sdmPath
                       std::int32_t nrOfPredictors1, std::int32_t nrOfPredictors2,
                       std::int32_t nrOfVolumes, std::ostream& log) {
     logMessage(log, ">  Saving Maps...");
-    const std::string base1 = sdm::stripExtension(sdmPath1);
-    const std::string base2 = sdm::stripExtension(sdmPath2);
-    const std::string name1 = sdm::fileName(base1);
+    const MapPaths paths = mapPaths(sdmPath1, sdmPath2);
 
     if (switches.tSNR1) {
-        saveMap(result.tSNR1, kMapTypeStatistic, kTSNRLower, kTSNRUpper, 0, 0,
-                base1 + "_tSNR_residuals.map");
+        saveMap(result.tSNR1, kMapTypeStatistic, kTSNRLower, kTSNRUpper, 0, 0, paths.tSNR1);
     }
     if (switches.tSNR2) {
-        saveMap(result.tSNR2, kMapTypeStatistic, kTSNRLower, kTSNRUpper, 0, 0,
-                base2 + "_tSNR_residuals.map");
+        saveMap(result.tSNR2, kMapTypeStatistic, kTSNRLower, kTSNRUpper, 0, 0, paths.tSNR2);
     }
     if (switches.tSNR3) {
         saveMap(result.tSNR2 - result.tSNR1, kMapTypeStatistic, kTSNRDiffLower, kTSNRDiffUpper, 0,
-                0, base2 + "_tSNR_diff_" + name1 + ".map");
+                0, paths.tSNR3);
     }
     if (switches.R2adj1) {
-        saveMap(result.R2adj1, kMapTypeStatistic, kR2adjLower, kR2adjUpper, 0, 0,
-                base1 + "_R2adj.map");
+        saveMap(result.R2adj1, kMapTypeStatistic, kR2adjLower, kR2adjUpper, 0, 0, paths.R2adj1);
     }
     if (switches.R2adj2) {
-        saveMap(result.R2adj2, kMapTypeStatistic, kR2adjLower, kR2adjUpper, 0, 0,
-                base2 + "_R2adj.map");
+        saveMap(result.R2adj2, kMapTypeStatistic, kR2adjLower, kR2adjUpper, 0, 0, paths.R2adj2);
     }
     if (switches.R2adj3) {
         saveMap(result.R2adj2 - result.R2adj1, kMapTypeStatistic, kR2adjDiffLower, kR2adjDiffUpper,
-                0, 0, base2 + "_R2adj_diff_" + name1 + ".map");
+                0, 0, paths.R2adj3);
     }
     if (switches.Fmap) {
         if (nrOfPredictors1 == nrOfPredictors2) {
@@ -116,8 +110,7 @@ void saveSelectedMaps(const OutputSwitches& switches, const std::string& sdmPath
             const std::int32_t fullCount = std::max(nrOfPredictors1, nrOfPredictors2);
             const std::int32_t reducedCount = std::min(nrOfPredictors1, nrOfPredictors2);
             saveMap(result.F, kMapTypeF, kFLower, fMapUpperThreshold(result.F),
-                    fullCount - reducedCount, nrOfVolumes - fullCount,
-                    base2 + "_Fval_diff_" + name1 + ".map");
+                    fullCount - reducedCount, nrOfVolumes - fullCount, paths.F);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "compare/log_message.h"
+#include "compare/output_paths.h"
 #include "plugin/host_api_table.h"
 #include "sdm/path_names.h"
 
@@ -56,8 +57,7 @@ void saveResiduals(const std::string& sdmPath, const std::string& fmrPath,
     const std::string sdmName = sdm::fileName(sdmPath);
     logMessage(log, ">  Saving Residuals of confounds of " + sdmName);
 
-    const std::string suffix = "_min_confounds_of_" + sdm::stripExtension(sdmName);
-    const std::string newFmrPath = sdm::insertBeforeExtension(fmrPath, suffix);
+    const std::string newFmrPath = residualRunPath(sdmPath, fmrPath);
     const std::string stcName = sdm::stripExtension(sdm::fileName(newFmrPath));
 
     const SwapBackGuard cleanedRunInHost(timeCourses, nrOfVolumes, analysedVoxels, keptResiduals);

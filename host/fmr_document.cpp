@@ -9,6 +9,7 @@
 
 #include "host/atomic_file.h"
 #include "host/fmr_file.h"
+#include "host/input_guard.h"
 #include "host/nifti_io.h"
 
 namespace host {
@@ -40,9 +41,10 @@ FmrDocument openFmrDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw RunReadError(path + ": cannot open: " + std::strerror(errno));
     const FmrFile document = parseFmrFile(in, path);
-    TimeCourses run = readNiftiRun(stcPathOf(path, document.stcFile));
+    const std::string stcPath = stcPathOf(path, document.stcFile);
+    TimeCourses run = readNiftiRun(stcPath);
     checkRunMatches(document, run, path);
-    return FmrDocument(path, std::move(run));
+    return FmrDocument(path, std::move(run), {path, stcPath});
 }
 
 }  // namespace
@@ -67,8 +69,8 @@ std::string documentPathFor(const std::string& runPath) {
     return path;
 }
 
-FmrDocument::FmrDocument(std::string path, TimeCourses run)
-    : path_(std::move(path)), run_(std::move(run)) {}
+FmrDocument::FmrDocument(std::string path, TimeCourses run, std::vector<std::string> sources)
+    : path_(std::move(path)), run_(std::move(run)), sources_(std::move(sources)) {}
 
 void FmrDocument::fillHeader(FMRHeader& header) const {
     std::memset(&header, 0, sizeof header);
@@ -85,7 +87,8 @@ FmrMap& FmrDocument::createMap() {
     return *maps_.back();
 }
 
-std::string FmrDocument::saveCopy(const std::string& fmrPath, const std::string& stcName) const {
+std::string FmrDocument::saveCopy(const std::string& fmrPath, const std::string& stcName,
+                                  const std::vector<std::string>& inputs) const {
     if (stcName.empty() || stcName.find_first_of("/\\") != std::string::npos) {
         throw std::invalid_argument("the time-course name \"" + stcName +
                                     "\" is not a plain file name");
@@ -96,6 +99,8 @@ std::string FmrDocument::saveCopy(const std::string& fmrPath, const std::string&
         throw std::invalid_argument("the document " + fmrPath +
                                     " and its time courses would share one file");
     }
+    refuseOverwritingInput(stcPath, inputs);
+    refuseOverwritingInput(fmrPath, inputs);
     AtomicFile timeCourses(stcPath);
     writeNiftiRun(timeCourses, run_);
     AtomicFile document(fmrPath);
@@ -109,7 +114,7 @@ std::string FmrDocument::saveCopy(const std::string& fmrPath, const std::string&
 FmrDocument openDocument(const std::string& runPath) {
     const std::string path = documentPathFor(runPath);
     if (endsWith(runPath, ".fmr")) return openFmrDocument(runPath);
-    return FmrDocument(path, readNiftiRun(runPath));
+    return FmrDocument(path, readNiftiRun(runPath), {runPath});
 }
 
 }  // namespace host

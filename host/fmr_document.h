@@ -23,9 +23,11 @@ std::string documentPathFor(const std::string& runPath);
 
 class FmrDocument {
   public:
-    FmrDocument(std::string path, TimeCourses run);
+    // `sources`: the files the run was read from, which no save may replace.
+    FmrDocument(std::string path, TimeCourses run, std::vector<std::string> sources = {});
 
     const std::string& path() const { return path_; }
+    const std::vector<std::string>& sources() const { return sources_; }
     TimeCourses& run() { return run_; }
     const TimeCourses& run() const { return run_; }
 
@@ -39,13 +41,16 @@ class FmrDocument {
 
     // Saves a copy of the run as it is in memory: the time courses as `stcName`.stc in the folder
     // of `fmrPath`, and the document at `fmrPath` naming them; returns the time-course file's
-    // path. The document itself keeps its path. Throws WriteError (nothing replaced) or
-    // std::invalid_argument for a bad name.
-    std::string saveCopy(const std::string& fmrPath, const std::string& stcName) const;
+    // path. The document itself keeps its path. Throws WriteError (nothing replaced) when either
+    // file cannot be written or would replace one of `inputs`, or std::invalid_argument for a
+    // bad name.
+    std::string saveCopy(const std::string& fmrPath, const std::string& stcName,
+                         const std::vector<std::string>& inputs = {}) const;
 
   private:
     std::string path_;
     TimeCourses run_;
+    std::vector<std::string> sources_;
     std::vector<std::unique_ptr<FmrMap>> maps_;
 };
 

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "host/atomic_file.h"
+#include "host/input_guard.h"
 
 namespace host {
 namespace {
@@ -200,6 +202,34 @@ float** HostContext::timeCourses() {
     return document_->run().volumes();
 }
 
+// Runs one save unless an earlier one failed; the first failure is reported with the folder the
+// file was to land in, and ends the saving.
+template <typename Save>
+bool HostContext::saveOnce(const char* function, const char* path, Save&& save) {
+    if (saveFailed_) return false;
+    try {
+        save();
+        return true;
+    } catch (const std::exception& failure) {
+        saveFailed_ = true;
+        std::error_code unknown;
+        const std::filesystem::path folder =
+            std::filesystem::absolute(std::filesystem::path(path), unknown).parent_path();
+        fault(function, std::string(failure.what()) + " (folder " + folder.string() +
+                            "); no further file of this session is saved");
+    }
+    return false;
+}
+
+// The files the session reads, which no save may replace.
+std::vector<std::string> HostContext::inputFiles() const {
+    std::vector<std::string> inputs = document_ ? document_->sources() : std::vector<std::string>{};
+    for (const char* name : {"sdmfile1", "sdmfile2"}) {
+        if (const auto path = parameters_.text(name)) inputs.push_back(*path);
+    }
+    return inputs;
+}
+
 bool HostContext::saveFmrAndStc(const char* fmrPath, const char* stcName) {
     if (fmrPath == nullptr || stcName == nullptr) {
         fault("zvSaveFMRAndSTC", "called with a null text");
@@ -210,11 +240,10 @@ bool HostContext::saveFmrAndStc(const char* fmrPath, const char* stcName) {
         return false;
     }
     std::string stcPath;
-    const bool saved = guarded(*this, "zvSaveFMRAndSTC", false, [&] {
-        stcPath = document_->saveCopy(fmrPath, stcName);
+    const bool saved = saveOnce("zvSaveFMRAndSTC", fmrPath, [&] {
+        stcPath = document_->saveCopy(fmrPath, stcName, inputFiles());
         console_.note(std::string("saved ") + fmrPath + " with its time courses " + stcName +
                       ".stc");
-        return true;
     });
     if (saved) {
         tellListeners(fmrPath, [&](SaveListener& listener) {
@@ -272,10 +301,10 @@ bool HostContext::saveMaps(const char* path) {
     }
     FmrMap* map = newestMapOr("zvSaveMAPsOfCurrentFMR");
     if (map == nullptr) return false;
-    const bool saved = guarded(*this, "zvSaveMAPsOfCurrentFMR", false, [&] {
+    const bool saved = saveOnce("zvSaveMAPsOfCurrentFMR", path, [&] {
+        refuseOverwritingInput(path, inputFiles());
         saveMap(*map, document_->run().geometry(), path);
         console_.note(std::string("saved ") + path);
-        return true;
     });
     if (saved) {
         tellListeners(path, [&](SaveListener& listener) {

@@ -4,6 +4,10 @@
 // the host's version. Each service here does what the plug-in relies on and never lets an
 // exception reach the plug-in: a request the host cannot carry out is reported on the console,
 // counted as a fault (the host then exits with status 1) and answered with false or null.
+//
+// A save that fails (a read-only folder, a full disk, a name that is one of the session's
+// inputs) is the last one tried: the following saves of the session are refused quietly, so one
+// fault gives one message, which names the folder besides the file and the cause.
 
 #include <deque>
 #include <istream>
@@ -82,6 +86,9 @@ class HostContext {
     friend class ActiveHost;
     std::optional<std::string> nextPick(const char* caption, const char* filter);
     FmrMap* newestMapOr(const char* function);
+    template <typename Save>
+    bool saveOnce(const char* function, const char* path, Save&& save);
+    std::vector<std::string> inputFiles() const;
     template <typename Event>
     void tellListeners(const char* path, const Event& event) noexcept;
     void listenerFailed(const SaveListener& listener, const char* path,
@@ -95,6 +102,7 @@ class HostContext {
     std::istream* terminal_;
     std::vector<SaveListener*> listeners_;
     int faults_ = 0;
+    bool saveFailed_ = false;
     int messageBoxes_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The checks of a run's file and of its NIfTI-1 header that do not depend on how the header was
-// decoded: the kind of file, the run's shape within the host's 32-bit counts, and whether the file can hold the image the header
-// claims, tested before the memory for it is taken. Every reader of runs makes them, so a file is
-// refused with the same words on every system. Each throws RunReadError, its text starting with
-// the file's path.
+// decoded: the kind of file, the run's shape within the host's 32-bit counts, and whether the file
+// can hold the image the header claims, tested before the memory for it is taken. Every reader of
+// runs makes them, so a file is refused with the same words on every system. Each throws
+// RunReadError, its text starting with the file's path.
 
 #include <cstdint>
 #include <string>

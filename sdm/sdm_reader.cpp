@@ -38,7 +38,8 @@ std::string readFileContents(const std::string& path) {
     // the open wait forever.
     std::error_code ignored;
     const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
-    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+    if (type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::not_found)
         throw OpenFileError(path);
     std::ifstream file(path, std::ios::binary);
     if (!file) throw OpenFileError(path);

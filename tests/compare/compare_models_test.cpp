@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -232,6 +233,20 @@ TEST_F(CompareModelsTest, DesignWithoutResidualDegreesOfFreedomIsRefusedBeforeAn
 
     wide.pop_back();
     setDesigns(taskPath, files.write("wide.sdm", test::exactSdmText(wide, 2)));
+    EXPECT_NO_THROW(compareModels(log));
+}
+
+// Outputs are named after the designs, so a design can be named like an output of the other one;
+// it is refused before anything is saved, and only when that output is selected.
+TEST_F(CompareModelsTest, OutputThatWouldReplaceADesignIsRefusedBeforeAnyWork) {
+    const std::string design2 = (files.path() / "task_R2adj.map").string();
+    std::filesystem::copy_file(fullPath, design2);
+    setDesigns(taskPath, design2);
+    EXPECT_EQ(failure(), design2 +
+                             ", an output of this comparison, would overwrite the design "
+                             "of model 2 (" +
+                             design2 + "); nothing was saved");
+    fakeHost().intParameters["R2adj1"] = 0;
     EXPECT_NO_THROW(compareModels(log));
 }
 

@@ -196,11 +196,42 @@ std::vector<BadInput> badInputs() {
                  fs::perm_options::remove);
          },
          comparison("task.sdm", "full.sdm", "run.nii.gz", {"R2adj1"}), 1,
-         "quorvis: zvSaveMAPsOfCurrentFMR: cannot write task_R2adj.map: Permission denied", true},
+         "quorvis: zvSaveMAPsOfCurrentFMR: cannot write task_R2adj.map: Permission denied "
+         "(folder {folder}); no further file of this session is saved",
+         true},
+        {"output folder that cannot be written, every output selected",
+         [](const fs::path& f) {
+             fs::permissions(
+                 f, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                 fs::perm_options::remove);
+         },
+         comparison("task.sdm", "full.sdm", "run.nii.gz"), 1,
+         "quorvis: zvSaveFMRAndSTC: cannot write run_min_confounds_of_task.stc: Permission "
+         "denied (folder {folder}); no further file of this session is saved",
+         true},
         {"output file whose place a folder takes",
          [](const fs::path& f) { fs::create_directory(f / "task_R2adj.map"); },
          comparison("task.sdm", "full.sdm", "run.nii.gz", {"R2adj1"}), 1,
-         "quorvis: zvSaveMAPsOfCurrentFMR: cannot replace task_R2adj.map: Is a directory"},
+         "quorvis: zvSaveMAPsOfCurrentFMR: cannot replace task_R2adj.map: Is a directory "
+         "(folder {folder}); no further file of this session is saved"},
+        {"first output whose place a folder takes, every output selected",
+         [](const fs::path& f) { fs::create_directory(f / "run_min_confounds_of_task.stc"); },
+         comparison("task.sdm", "full.sdm", "run.nii.gz"), 1,
+         "quorvis: zvSaveFMRAndSTC: cannot replace run_min_confounds_of_task.stc: Is a "
+         "directory (folder {folder}); no further file of this session is saved"},
+        {"design named like a map of the other design",
+         [](const fs::path& f) { fs::copy_file(f / "full.sdm", f / "task_R2adj.map"); },
+         comparison("task.sdm", "task_R2adj.map", "run.nii.gz"), 1,
+         messageBox("task_R2adj.map, an output of this comparison, would overwrite the design of "
+                    "model 2 (task_R2adj.map); nothing was saved")},
+        {"FMR document whose time courses are named like a map",
+         [](const fs::path& f) {
+             fs::copy_file(f / "run.nii.gz", f / "task_R2adj.map");
+             writeFile(f / "run.fmr", "FileVersion: 1\nSTCFile: task_R2adj.map\n");
+         },
+         comparison("task.sdm", "full.sdm", "run.fmr", {"R2adj1"}), 1,
+         "quorvis: zvSaveMAPsOfCurrentFMR: cannot write task_R2adj.map: it is task_R2adj.map, an "
+         "input of this session (folder {folder}); no further file of this session is saved"},
         {"switch given a word", nothing, goodComparisonWith({"--set", "Fmap=yes"}), 2,
          "quorvis: parameter \"Fmap\": expected an integer, found \"yes\""},
         {"switch given a fraction", nothing, goodComparisonWith({"--set", "residuals1=1.5"}), 2,
@@ -215,8 +246,8 @@ std::vector<BadInput> badInputs() {
     // Image offsets that would read header or extension bytes as voxels, or nothing at all.
     const std::size_t imageBytes = 6 * 6 * 4 * 16 * 4;
     const std::pair<float, std::string> offsets[] = {
-        {0.0f, "0"},       {100.0f, "100"}, {351.0f, "351"},          {-352.0f, "-352"},
-        {352.5f, "352.5"}, {NAN, "nan"},    {INFINITY, "inf"},        {0x1p31f, "2147483648"}};
+        {0.0f, "0"},       {100.0f, "100"}, {351.0f, "351"},   {-352.0f, "-352"},
+        {352.5f, "352.5"}, {NAN, "nan"},    {INFINITY, "inf"}, {0x1p31f, "2147483648"}};
     for (const auto& [offset, shown] : offsets) {
         cases.push_back({"run whose image offset is " + shown,
                          withFile("offset.nii", niftiFile(4, {6, 6, 4, 16}, imageBytes, offset)),
@@ -353,7 +384,10 @@ TEST_P(BadInputEndToEnd, FailsWithOneClearMessageAndChangesNothing) {
 
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(errorLines(result.err), std::vector<std::string>{c.message}) << result.err;
+    std::string message = c.message;
+    if (const auto at = message.find("{folder}"); at != std::string::npos)
+        message.replace(at, 8, folder.path().string());
+    EXPECT_EQ(errorLines(result.err), std::vector<std::string>{message}) << result.err;
     EXPECT_TRUE(after == before) << "the folder's files changed";
     EXPECT_LT(result.peakResidentKiB, kPeakResidentLimitKiB);
 }

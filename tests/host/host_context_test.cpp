@@ -141,8 +141,48 @@ TEST_F(Host, MapsAreCreatedFilledAndSavedNewestFirst) {
     EXPECT_EQ(saved->intent_p1, 2.0f);
     EXPECT_EQ(err.str(), "quorvis: saved " + folder.path("f.map") +
                              "\nquorvis: zvSaveMAPsOfCurrentFMR: cannot write " +
-                             folder.path("missing/f.map") + ": No such file or directory\n");
+                             folder.path("missing/f.map") + ": No such file or directory (folder " +
+                             folder.path("missing") +
+                             "); no further file of this session is saved\n");
     EXPECT_EQ(host.faultCount(), 1);
+}
+
+// A read-only folder or a full disk fails every save alike: the first failure is reported once
+// and ends the saving, so the user reads one message, not one per output.
+TEST_F(Host, FirstFailedSaveIsTheLast) {
+    HostContext& host = make({}, nullptr, true);
+    ASSERT_TRUE(host.createMap());
+    EXPECT_FALSE(host.saveMaps(folder.path("missing/a.map").c_str()));
+    EXPECT_FALSE(host.saveMaps(folder.path("b.map").c_str()));
+    EXPECT_FALSE(host.saveFmrAndStc(folder.path("copy.fmr").c_str(), "copy"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("b.map")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("copy.fmr")));
+    EXPECT_EQ(err.str(), "quorvis: zvSaveMAPsOfCurrentFMR: cannot write " +
+                             folder.path("missing/a.map") + ": No such file or directory (folder " +
+                             folder.path("missing") +
+                             "); no further file of this session is saved\n");
+    EXPECT_EQ(host.faultCount(), 1);
+}
+
+// The run's files and the designs named in the dialog are never replaced, whatever the name.
+TEST_F(Host, SavesThatWouldReplaceAnInputAreRefused) {
+    host_test::writeFile(folder.path("task.sdm"), "design");
+    for (const char* input : {"run.nii", "task.sdm"}) {
+        SCOPED_TRACE(input);
+        err.str("");
+        HostContext& host = make({}, nullptr, true);
+        host.parameters().set("sdmfile1", folder.path("task.sdm"));
+        const std::string before = host_test::readFile(folder.path(input));
+        ASSERT_TRUE(host.createMap());
+        const std::string target = folder.path(std::string("./") + input);
+        EXPECT_FALSE(host.saveMaps(target.c_str()));
+        EXPECT_FALSE(host.saveFmrAndStc(target.c_str(), "copy"));
+        EXPECT_EQ(host_test::readFile(folder.path(input)), before);
+        EXPECT_THAT(err.str(),
+                    testing::HasSubstr("cannot write " + target + ": it is " + folder.path(input) +
+                                       ", an input of this session"));
+        EXPECT_EQ(host.faultCount(), 1);
+    }
 }
 
 // Records what it hears; fails on the maps whose path contains "refuse".
@@ -175,8 +215,8 @@ TEST_F(Host, ListenersHearEverySaveAndTheirFailuresAreFaults) {
     const std::string refused = folder.path("refuse.map");
     EXPECT_TRUE(host.saveMaps(map.c_str()));
     EXPECT_TRUE(host.saveMaps(refused.c_str()));  // the map is on disk whatever the listener says
-    EXPECT_FALSE(host.saveMaps(folder.path("missing/b.map").c_str()));
     EXPECT_TRUE(host.saveFmrAndStc(folder.path("copy.fmr").c_str(), "copy"));
+    EXPECT_FALSE(host.saveMaps(folder.path("missing/b.map").c_str()));
 
     const std::vector<std::string> expected = {
         "map " + map + " 2.500000 full.sdm", "map " + refused + " 2.500000 full.sdm",

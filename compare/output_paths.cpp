@@ -1,0 +1,68 @@
+#include "compare/output_paths.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "sdm/path_names.h"
+
+namespace compare {
+
+MapPaths mapPaths(const std::string& sdmPath1, const std::string& sdmPath2) {
+    const std::string base1 = sdm::stripExtension(sdmPath1);
+    const std::string base2 = sdm::stripExtension(sdmPath2);
+    const std::string name1 = sdm::fileName(base1);
+    return MapPaths{base1 + "_tSNR_residuals.map",
+                    base2 + "_tSNR_residuals.map",
+                    base2 + "_tSNR_diff_" + name1 + ".map",
+                    base1 + "_R2adj.map",
+                    base2 + "_R2adj.map",
+                    base2 + "_R2adj_diff_" + name1 + ".map",
+                    base2 + "_Fval_diff_" + name1 + ".map"};
+}
+
+std::string residualRunPath(const std::string& sdmPath, const std::string& fmrPath) {
+    const std::string suffix = "_min_confounds_of_" + sdm::stripExtension(sdm::fileName(sdmPath));
+    return sdm::insertBeforeExtension(fmrPath, suffix);
+}
+
+void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& sdmPath1,
+                             const std::string& sdmPath2, const std::string& fmrPath,
+                             bool withFMap) {
+    const MapPaths maps = mapPaths(sdmPath1, sdmPath2);
+    std::vector<std::string> outputs;
+    const std::pair<bool, const std::string*> selected[] = {
+        {switches.tSNR1, &maps.tSNR1},       {switches.tSNR2, &maps.tSNR2},
+        {switches.tSNR3, &maps.tSNR3},       {switches.R2adj1, &maps.R2adj1},
+        {switches.R2adj2, &maps.R2adj2},     {switches.R2adj3, &maps.R2adj3},
+        {switches.Fmap && withFMap, &maps.F}};
+    for (const auto& [on, path] : selected) {
+        if (on) outputs.push_back(*path);
+    }
+    for (const auto& [on, sdmPath] :
+         {std::pair{switches.residuals1, &sdmPath1}, std::pair{switches.residuals2, &sdmPath2}}) {
+        if (!on) continue;
+        const std::string run = residualRunPath(*sdmPath, fmrPath);
+        outputs.push_back(run);
+        outputs.push_back(sdm::stripExtension(run) + ".stc");  // the host saves it beside
+    }
+    const std::pair<const char*, const std::string*> inputs[] = {
+        {"the design of model 1", &sdmPath1},
+        {"the design of model 2", &sdmPath2},
+        {"the current FMR", &fmrPath}};
+    for (const std::string& output : outputs) {
+        for (const auto& [role, input] : inputs) {
+            // Only files that exist can be the same; an output not yet on disk replaces nothing.
+            std::error_code unknown;
+            if (std::filesystem::equivalent(output, *input, unknown)) {
+                throw std::runtime_error(output +
+                                         ", an output of this comparison, would overwrite " + role +
+                                         " (" + *input + "); nothing was saved");
+            }
+        }
+    }
+}
+
+}  // namespace compare

@@ -1,0 +1,29 @@
+#pragma once
+// The files one comparison writes, named after its inputs: the maps beside the design files (the
+// comparison maps beside the second design), the residual runs beside the functional run. The
+// names are fixed, so a design or run named like an output of another input would be replaced by
+// it; the run refuses that before anything is written.
+
+#include <string>
+
+#include "compare/output_switches.h"
+
+namespace compare {
+
+// The .map path of every map a comparison of sdmPath1 (model 1) and sdmPath2 (model 2) can save.
+struct MapPaths {
+    std::string tSNR1, tSNR2, tSNR3, R2adj1, R2adj2, R2adj3, F;
+};
+MapPaths mapPaths(const std::string& sdmPath1, const std::string& sdmPath2);
+
+// The new run holding a model's confound-cleaned time courses: fmrPath with "_min_confounds_of_"
+// and the design's file name (without extension) inserted before its extension.
+std::string residualRunPath(const std::string& sdmPath, const std::string& fmrPath);
+
+// Throws std::runtime_error, naming both files, when a file the switches select (withFMap: the F
+// map is saved) is the same file as one of the designs or the run.
+void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& sdmPath1,
+                             const std::string& sdmPath2, const std::string& fmrPath,
+                             bool withFMap);
+
+}  // namespace compare

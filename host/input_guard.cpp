@@ -1,0 +1,20 @@
+#include "host/input_guard.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/atomic_file.h"
+
+namespace host {
+
+void refuseOverwritingInput(const std::string& target, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        std::error_code unknown;  // a file that does not exist is no input that could be lost
+        if (!input.empty() && std::filesystem::equivalent(target, input, unknown)) {
+            throw WriteError("cannot write " + target + ": it is " + input +
+                             ", an input of this session");
+        }
+    }
+}
+
+}  // namespace host

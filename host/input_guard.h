@@ -1,0 +1,15 @@
+#pragma once
+// A save must never replace a file the session reads from: the run (its NIfTI file, or its FMR
+// document and time-course file) and the designs named in the dialog. Names alone do not tell,
+// since "./run.stc", "run.stc" and a link to it are one file, so the file system is asked.
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Throws WriteError ("cannot write <target>: it is <input>, an input of this session") when
+// `target` exists and is the same file as one of `inputs`.
+void refuseOverwritingInput(const std::string& target, const std::vector<std::string>& inputs);
+
+}  // namespace host
