@@ -133,48 +133,46 @@ void checkHeader(const SourceText& text, const DesignMatrix& design, const Heade
 }
 
 // 3·P integers regardless of line structure, predictor by predictor. Lenient: a block that
-// stops early leaves the remaining predictors at 0 0 0, and so does a triple cut short, since
-// a colour with a missing component is no colour the file gave. The attempt to read one more
-// integer after the last triple skips the white space before the names line.
+// stops early leaves the remaining predictors at 0 0 0 (see completePredictors), and so does a
+// triple cut short, since a colour with a missing component is no colour the file gave. The
+// attempt to read one more integer after the last triple skips the white space before the names
+// line. Only the triples the file holds are kept, so memory follows the file, not its header.
 void readColours(std::istream& in, DesignMatrix& design, std::size_t p) {
-    design.red.assign(p, 0);
-    design.green.assign(p, 0);
-    design.blue.assign(p, 0);
     std::int32_t c1 = 0, c2 = 0, c3 = 0;
     in >> c1;
     for (std::size_t i = 0; in.good() && i < p; ++i) {
         if (!(in >> c2 >> c3)) break;
-        design.red[i] = c1;
-        design.green[i] = c2;
-        design.blue[i] = c3;
+        design.red.push_back(c1);
+        design.green.push_back(c2);
+        design.blue.push_back(c3);
         in >> c1;
     }
     in.clear();
 }
 
 // The names line: the rest of the current line, or the next line when the rest holds no quote.
-// Each pair of double quotes encloses one name, taken verbatim; unnamed predictors are "NoName".
+// Each pair of double quotes encloses one name, taken verbatim; unnamed predictors are "NoName"
+// (see completePredictors).
 void readNames(LineCursor& lines, DesignMatrix& design, std::size_t p) {
     std::string_view line;
     lines.next(line);
     if (line.find('"') == std::string_view::npos) lines.next(line);
-    design.predictorNames.assign(p, "NoName");
     std::size_t open = line.find('"');
     for (std::size_t k = 0; k < p && open != std::string_view::npos; ++k) {
         const std::size_t close = line.find('"', open + 1);
         if (close == std::string_view::npos) break;
-        design.predictorNames[k] = std::string(line.substr(open + 1, close - open - 1));
+        design.predictorNames.emplace_back(line.substr(open + 1, close - open - 1));
         open = line.find('"', close + 1);
     }
 }
 
 // Exactly N rows of exactly P numbers; lines of white space alone are skipped wherever they
-// stand. A design without predictors has no values to read, whatever N is.
+// stand. A design without predictors has no values to read, whatever N is. The values are
+// gathered as the rows arrive and put into columns only once all N rows are there, so a header
+// claiming more than the file holds costs no more memory than the file's own values.
 void readRows(LineCursor& lines, const SourceText& text, DesignMatrix& design, std::size_t p,
               std::size_t n) {
-    // Column by column: a design without predictors may state any N, and must not cost N floats.
-    design.columns.assign(p, std::vector<float>());
-    for (std::vector<float>& column : design.columns) column.assign(n, 0.0f);
+    std::vector<float> values;  // row after row
     std::vector<float> row;
     std::size_t rowsRead = 0;
     std::string_view line;
@@ -191,12 +189,28 @@ void readRows(LineCursor& lines, const SourceText& text, DesignMatrix& design, s
         if (row.size() != p)
             throw text.error(lines.lineNumber(), "expected " + counted(p, "value") + ", found " +
                                                      std::to_string(row.size()));
-        for (std::size_t j = 0; j < p; ++j) design.columns[j][rowsRead] = row[j];
+        values.insert(values.end(), row.begin(), row.end());
         ++rowsRead;
     }
     if (p > 0 && rowsRead < n)
         throw text.error(text.lastLine(), "expected " + counted(n, "data row") + ", found " +
                                               std::to_string(rowsRead));
+    // Column by column: a design without predictors may state any N, and must not cost N floats.
+    design.columns.assign(p, std::vector<float>());
+    for (std::size_t j = 0; j < p; ++j) {
+        std::vector<float>& column = design.columns[j];
+        column.resize(n);
+        for (std::size_t i = 0; i < n; ++i) column[i] = values[i * p + j];
+    }
+}
+
+// Gives every predictor the file left without a colour 0 0 0 and without a name "NoName", once
+// the values are read: only then is P known to be what the file holds.
+void completePredictors(DesignMatrix& design, std::size_t p) {
+    design.red.resize(p, 0);
+    design.green.resize(p, 0);
+    design.blue.resize(p, 0);
+    design.predictorNames.resize(p, "NoName");
 }
 
 // The value token after a key: a whole decimal integer, optionally signed, in the 32-bit range.
@@ -256,6 +270,7 @@ DesignMatrix::DesignMatrix(std::string path) : path(std::move(path)) {
     LineCursor lines(text, offsetOf(in));
     readNames(lines, *this, p);
     readRows(lines, text, *this, p, n);
+    completePredictors(*this, p);
 }
 
 }  // namespace sdm

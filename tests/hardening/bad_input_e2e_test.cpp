@@ -267,6 +267,15 @@ std::vector<BadInput> badInputs() {
                      messageBox("wide.sdm has 15 predictors (the constant included) for the 16 "
                                 "volumes of the FMR; a model needs at least 17 volumes for that "
                                 "many predictors")});
+    // The header allows as many predictors as the file has bytes; held before the rows were
+    // read, 8 million of them took 800 MB.
+    cases.push_back({"SDM of blanks claiming 8 million predictors",
+                     withFile("blank.sdm",
+                              "NrOfPredictors: 8000000\nNrOfDataPoints: 1\n"
+                              "FirstConfoundPredictor: 1\n" +
+                                  std::string(8 << 20, ' ')),
+                     comparison("task.sdm", "blank.sdm", "run.nii.gz"), 1,
+                     messageBox("blank.sdm: line 4: expected 1 data row, found 0")});
     // Opening a named pipe waits for a writer that never comes.
     const auto pipe = [](std::string name) {
         return [name](const fs::path& f) { ASSERT_EQ(::mkfifo((f / name).c_str(), 0644), 0); };
