@@ -101,10 +101,10 @@ std::string FmrDocument::saveCopy(const std::string& fmrPath, const std::string&
     }
     refuseOverwritingInput(stcPath, inputs);
     refuseOverwritingInput(fmrPath, inputs);
+    const std::string text = formatFmrFile(stcFile, run_);
     AtomicFile timeCourses(stcPath);
     writeNiftiRun(timeCourses, run_);
     AtomicFile document(fmrPath);
-    const std::string text = formatFmrFile(stcFile, run_);
     document.write(text.data(), text.size());
     timeCourses.commit();
     document.commit();

@@ -1,8 +1,12 @@
 #include "host/fmr_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <sstream>
+#include <stdexcept>
+
+#include "sdm/text_excerpt.h"
 
 namespace host {
 namespace {
@@ -11,6 +15,21 @@ constexpr const char* kVersionKey = "FileVersion";
 constexpr const char* kStcKey = "STCFile";
 constexpr const char* kVolumesKey = "NrOfVolumes";
 constexpr const char* kKeyList = "FileVersion, STCFile, NrOfVolumes, DimX, DimY, DimZ";
+
+// The longest time-course file name a document may give; no file system takes a longer path.
+constexpr std::size_t kLongestStcFile = 4096;
+
+bool holdsControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// A quote of file content for a message: short, control characters escaped.
+std::string quoted(const std::string& text) {
+    return "\"" + sdm::excerpt(text) + "\"";
+}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -44,15 +63,24 @@ class FmrParser {
     void parseLine(const std::string& line) {
         const std::size_t colon = line.find(':');
         const std::string key = colon == std::string::npos ? "" : trimmed(line.substr(0, colon));
-        if (key.empty()) failAtLine("expected \"Key: value\", found \"" + trimmed(line) + "\"");
+        if (key.empty()) failAtLine("expected \"Key: value\", found " + quoted(trimmed(line)));
         const std::string value = trimmed(line.substr(colon + 1));
         if (!seen_.emplace(key, lineNumber_).second) {
-            failAtLine("\"" + key + ":\" is given a second time");
+            failAtLine(quoted(key + ":") + " is given a second time");
         }
         if (key == kVersionKey) {
-            if (value != "1") failAtLine("expected FileVersion 1, found \"" + value + "\"");
+            if (value != "1") failAtLine("expected FileVersion 1, found " + quoted(value));
         } else if (key == kStcKey) {
             if (value.empty()) failAtLine("expected a file name after \"STCFile:\", found none");
+            if (value.size() > kLongestStcFile) {
+                failAtLine("expected a file name of at most " + std::to_string(kLongestStcFile) +
+                           " bytes after \"STCFile:\", found " + std::to_string(value.size()) +
+                           " bytes");
+            }
+            if (holdsControlCharacter(value)) {
+                failAtLine("the file name after \"STCFile:\" holds a control character: " +
+                           quoted(value));
+            }
             document_.stcFile = value;
         } else if (key == kVolumesKey) {
             document_.nrOfVolumes = positive(key, value);
@@ -63,7 +91,7 @@ class FmrParser {
         } else if (key == "DimZ") {
             document_.dimZ = positive(key, value);
         } else {
-            failAtLine("unknown key \"" + key + ":\"; expected one of " + kKeyList);
+            failAtLine("unknown key " + quoted(key + ":") + "; expected one of " + kKeyList);
         }
     }
 
@@ -72,8 +100,8 @@ class FmrParser {
         const char* end = value.data() + value.size();
         const auto [stop, error] = std::from_chars(value.data(), end, number);
         if (error != std::errc() || stop != end || number < 1) {
-            failAtLine("expected a positive integer after \"" + key + ":\", found \"" + value +
-                       "\"");
+            failAtLine("expected a positive integer after \"" + key + ":\", found " +
+                       quoted(value));
         }
         return number;
     }
@@ -91,6 +119,15 @@ FmrFile parseFmrFile(std::istream& in, const std::string& path) {
 }
 
 std::string formatFmrFile(const std::string& stcFile, const TimeCourses& run) {
+    // A document is read line by line with its values trimmed: a name that would not read back
+    // as written is refused.
+    const bool control = holdsControlCharacter(stcFile);
+    if (control || stcFile != trimmed(stcFile)) {
+        throw std::invalid_argument("the time-course file name " + quoted(stcFile) +
+                                    " cannot be given in an FMR document: it " +
+                                    (control ? "holds a line feed or another control character"
+                                             : "begins or ends with white space"));
+    }
     std::ostringstream text;
     text << kVersionKey << ": 1\n"
          << kStcKey << ": " << stcFile << "\n"

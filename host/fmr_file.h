@@ -30,7 +30,9 @@ class FmrFormatError : public std::runtime_error {
 // Parses the document text read from `in`; `path` names it in messages.
 FmrFile parseFmrFile(std::istream& in, const std::string& path);
 
-// The document text for a run whose time courses are saved as `stcFile`.
+// The document text for a run whose time courses are saved as `stcFile`. Throws
+// std::invalid_argument for a name the document could not give back as written: one that holds a
+// control character (a line feed would end the line) or begins or ends with white space.
 std::string formatFmrFile(const std::string& stcFile, const TimeCourses& run);
 
 // The path of the time-course file that the document at `fmrPath` names.

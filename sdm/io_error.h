@@ -13,11 +13,13 @@ class IOError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The file cannot be opened for reading; the message carries the path exactly as given.
+// The file cannot be opened for reading; the message carries the path exactly as given, or says
+// that it is empty.
 class OpenFileError : public IOError {
   public:
     explicit OpenFileError(const std::string& path)
-        : IOError("Failed opening for reading: " + path) {}
+        : IOError("Failed opening for reading: " +
+                  (path.empty() ? std::string("an empty path (no file was chosen)") : path)) {}
 };
 
 }  // namespace sdm

@@ -43,12 +43,6 @@ bool LineCursor::next(std::string_view& line) {
     return true;
 }
 
-std::string excerpt(std::string_view content) {
-    constexpr std::size_t kLongest = 40;
-    if (content.size() <= kLongest) return std::string(content);
-    return std::string(content.substr(0, kLongest)) + "...";
-}
-
 std::string counted(std::size_t count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }

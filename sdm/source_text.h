@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sdm/io_error.h"
+#include "sdm/text_excerpt.h"
 
 namespace sdm {
 
@@ -45,10 +46,6 @@ class LineCursor {
     std::size_t offset_;
     std::size_t lineNumber_;
 };
-
-// A piece of file content quoted in a message, cut short so that a runaway token (a binary
-// file, a missing line end) cannot flood the message box.
-std::string excerpt(std::string_view content);
 
 // "1 value", "7 values".
 std::string counted(std::size_t count, const std::string& noun);

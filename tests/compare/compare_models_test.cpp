@@ -193,7 +193,7 @@ TEST_F(CompareModelsTest, EverySwitchOffStillAnalysesButSavesNothing) {
 
 TEST_F(CompareModelsTest, EmptyFirstPathFailsBeforeTheSecondIsRead) {
     fakeHost().stringParameters["sdmfile1"] = "";
-    EXPECT_EQ(failure(), "Failed opening for reading: ");
+    EXPECT_EQ(failure(), "Failed opening for reading: an empty path (no file was chosen)");
     EXPECT_EQ(fakeHost().hostCalls, std::vector<std::string>{"zvGetStringParameter sdmfile1"});
     EXPECT_EQ(fakeHost().logTexts, std::vector<std::string>{"\nTandrel>  Start comparing models"});
 }

@@ -276,6 +276,29 @@ std::vector<BadInput> badInputs() {
                                   std::string(8 << 20, ' ')),
                      comparison("task.sdm", "blank.sdm", "run.nii.gz"), 1,
                      messageBox("blank.sdm: line 4: expected 1 data row, found 0")});
+    // File bytes in messages: quoted short, control characters escaped.
+    cases.push_back({"SDM path that is empty", nothing, comparison("", "full.sdm", "run.nii.gz"), 1,
+                     messageBox("Failed opening for reading: an empty path (no file was chosen)")});
+    cases.push_back({"SDM row holding a NUL",
+                     withFile("nul.sdm", std::string("NrOfPredictors: 1\nNrOfDataPoints: 16\n"
+                                                     "FirstConfoundPredictor: 2\n\"A\"\n1.0\0x\n",
+                                                     73)),
+                     comparison("task.sdm", "nul.sdm", "run.nii.gz"), 1,
+                     messageBox("nul.sdm: line 5: expected a number, found '1.0\\0x'")});
+    cases.push_back({"FMR document with a line of two megabytes",
+                     withFile("run.fmr", "FileVersion: 1\n" + std::string(2 << 20, 'x')),
+                     comparison("task.sdm", "full.sdm", "run.fmr"), 2,
+                     "quorvis: run.fmr: line 2: expected \"Key: value\", found \"" +
+                         std::string(40, 'x') + "...\""});
+    // A line feed in the run's name would end the document's line early.
+    cases.push_back(
+        {"run whose name holds a line feed",
+         [](const fs::path& f) { fs::copy_file(f / "run.nii.gz", f / "run\n1.nii.gz"); },
+         comparison("task.sdm", "full.sdm", "run\n1.nii.gz", {"residuals1"}), 1,
+         "quorvis: zvSaveFMRAndSTC: the time-course file name "
+         "\"run\\n1_min_confounds_of_task.stc\" cannot be given in an FMR document: it "
+         "holds a line feed or another control character (folder {folder}); no further "
+         "file of this session is saved"});
     // Opening a named pipe waits for a writer that never comes.
     const auto pipe = [](std::string name) {
         return [name](const fs::path& f) { ASSERT_EQ(::mkfifo((f / name).c_str(), 0644), 0); };

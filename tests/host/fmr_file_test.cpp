@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 namespace host {
 namespace {
@@ -24,8 +26,8 @@ TEST(FmrFile, ReadsKeysInAnyOrderWithBlankLinesAndCarriageReturns) {
 
 struct MalformedCase {
     const char* name;
-    const char* text;
-    const char* message;
+    std::string text;
+    std::string message;
 };
 
 std::ostream& operator<<(std::ostream& out, const MalformedCase& c) {
@@ -39,7 +41,7 @@ TEST_P(MalformedFmr, IsRefusedAtItsLine) {
         parse(GetParam().text);
         FAIL() << "no error";
     } catch (const FmrFormatError& error) {
-        EXPECT_STREQ(error.what(), GetParam().message);
+        EXPECT_EQ(error.what(), GetParam().message);
     }
 }
 
@@ -64,8 +66,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"64x\""},
         MalformedCase{"size_zero", "NrOfVolumes: 0\n",
                       "dir/run1.fmr: line 1: expected a positive integer after \"NrOfVolumes:\", "
-                      "found \"0\""}),
+                      "found \"0\""},
+        // File bytes are quoted short and escaped: a NUL would cut the message, a line of
+        // megabytes would be the message.
+        MalformedCase{"nul_in_a_line", std::string("FileVersion: 1\nab\0cd\n", 21),
+                      "dir/run1.fmr: line 2: expected \"Key: value\", found \"ab\\0cd\""},
+        MalformedCase{"line_of_megabytes", "FileVersion: 1\n" + std::string(20'000'000, 'x'),
+                      "dir/run1.fmr: line 2: expected \"Key: value\", found \"" +
+                          std::string(40, 'x') + "...\""},
+        MalformedCase{"control_character_in_stc_name", "STCFile: a\x1b[2Jb.stc\n",
+                      "dir/run1.fmr: line 1: the file name after \"STCFile:\" holds a control "
+                      "character: \"a\\x1B[2Jb.stc\""},
+        MalformedCase{"stc_name_too_long", "STCFile: " + std::string(5000, 'a') + "\n",
+                      "dir/run1.fmr: line 1: expected a file name of at most 4096 bytes after "
+                      "\"STCFile:\", found 5000 bytes"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+
+// What is written reads back as written; a name that could not is refused when writing.
+TEST(FmrFile, TimeCourseNamesReadBackAsWritten) {
+    Geometry geometry;
+    geometry.dim[0] = geometry.dim[1] = geometry.dim[2] = 1;
+    const TimeCourses run(geometry, 2, allocateFloats(2));
+    for (const std::string name : {"run1 copy.stc", "Прогон_1.stc", "run#1: a=b.stc"}) {
+        EXPECT_EQ(parse(formatFmrFile(name, run)).stcFile, name);
+    }
+    for (const std::string name : {"run\n1.stc", "run\r.stc", " run.stc", "run.stc\t"}) {
+        EXPECT_THROW(formatFmrFile(name, run), std::invalid_argument) << name;
+    }
+}
 
 TEST(FmrFile, TimeCoursesLieBesideTheDocumentUnlessNamedAbsolutely) {
     EXPECT_EQ(stcPathOf("dir/run1.fmr", "run1.stc"), "dir/run1.stc");

@@ -43,6 +43,11 @@ TEST(SourceText, CursorWalksLinesFromAnOffset) {
 TEST(SourceText, MessagePieces) {
     EXPECT_EQ(excerpt("abc"), "abc");
     EXPECT_EQ(excerpt(std::string(41, 'x')), std::string(40, 'x') + "...");
+    // Whatever a file holds, the quote stays one short line of the whole message.
+    EXPECT_EQ(excerpt(std::string("a\0b\tc\r\n\x1b[2J\x7f", 12)), "a\\0b\\tc\\r\\n\\x1B[2J\\x7F");
+    EXPECT_EQ(excerpt(std::string(20'000'000, '7')), std::string(40, '7') + "...");
+    // A cut never splits a character: the two-byte "é" that would straddle byte 40 is left out.
+    EXPECT_EQ(excerpt(std::string(39, 'x') + "\xC3\xA9z"), std::string(39, 'x') + "...");
     EXPECT_EQ(counted(1, "value"), "1 value");
     EXPECT_EQ(counted(0, "data row"), "0 data rows");
     EXPECT_EQ(counted(7, "value"), "7 values");
