@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/temporary_files.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -34,7 +36,7 @@ std::string temporaryNameFor(const std::string& target) {
 }
 
 // Opens the temporary file only if it does not exist yet, so an unrelated file is never
-// overwritten under that name.
+// overwritten under that name; errno tells why it could not be.
 std::FILE* createExclusive(const std::string& path) {
 #if defined(_WIN32)
     const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0644);
@@ -56,6 +58,24 @@ int syncToDisk(std::FILE* file) {
 #endif
 }
 
+// The rename is an entry of the folder, which reaches the disk only with the folder itself.
+// Returns 0, or the error of a folder that could be opened but not synced; a file system that
+// cannot sync folders (EINVAL) has nothing to do.
+int syncFolderOf(const std::string& target) {
+#if defined(_WIN32)
+    static_cast<void>(target);
+    return 0;
+#else
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;  // a folder one may write to but not read: the rename stays unsynced
+    const int error = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return error == EINVAL ? 0 : error;
+#endif
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -66,13 +86,20 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string target)
-    : target_(std::move(target)), temporary_(temporaryNameFor(target_)) {
-    file_ = createExclusive(temporary_);
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+    // A temporary file of the same name is a leftover of a killed process that had this process
+    // id (always 1 in a container): the next name is tried.
+    constexpr int kAttempts = 1000;
+    for (int attempt = 0; attempt < kAttempts && file_ == nullptr; ++attempt) {
+        temporary_ = temporaryNameFor(target_);
+        file_ = createExclusive(temporary_);
+        if (file_ == nullptr && errno != EEXIST) break;
+    }
     if (file_ == nullptr) {
         const int error = errno;
         throw WriteError("cannot write " + target_ + ": " + std::strerror(error));
     }
+    temporarySlot_ = rememberTemporaryFile(temporary_.c_str());
 }
 
 AtomicFile::~AtomicFile() {
@@ -99,6 +126,10 @@ void AtomicFile::commit() {
 #endif
     }
     committed_ = true;
+    forgetTemporaryFile(temporarySlot_);
+    if (const int error = syncFolderOf(target_)) {
+        throw WriteError("cannot write " + target_ + ": " + std::strerror(error));
+    }
 }
 
 void AtomicFile::fail(const std::string& what, int error) {
@@ -112,6 +143,8 @@ void AtomicFile::discard() noexcept {
         file_ = nullptr;
     }
     std::remove(temporary_.c_str());
+    forgetTemporaryFile(temporarySlot_);
+    temporarySlot_ = -1;
 }
 
 }  // namespace host

@@ -2,8 +2,10 @@
 // Writing a file so that readers only ever see the old file or the complete new one.
 //
 // The text goes to a temporary file beside the target (same folder, so the final rename stays on
-// one file system and is atomic); commit() flushes it to the disk and renames it into place. A
-// file that is never committed, or whose writing fails, is removed again and the old file stays.
+// one file system and is atomic); commit() flushes it to the disk, renames it into place and
+// syncs the folder, so the rename survives a power loss too. A file that is never committed, or
+// whose writing fails, is removed again and the old file stays; so is one whose write an
+// interrupt ends (see temporary_files.h).
 
 #include <cstddef>
 #include <cstdio>
@@ -43,6 +45,7 @@ class AtomicFile {
     std::string target_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    int temporarySlot_ = -1;  // where an interrupt finds the temporary file to remove
     bool committed_ = false;
 };
 

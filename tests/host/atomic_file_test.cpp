@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
+#include "host/temporary_files.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {
@@ -57,6 +60,47 @@ TEST(AtomicFile, AFailedRenameIsReportedAndRemovesTheTemporary) {
     EXPECT_THAT(folder.fileNames(), ElementsAre("taken.map"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path("taken.map/inside")));
 }
+
+// A process killed while writing leaves its temporary file; a later process with the same id
+// (process 1 of every container) must pass it by, not fail on it.
+TEST(AtomicFile, LeftoverTemporaryFilesOfTheSameNameArePassedBy) {
+    TempFolder folder;
+    std::string probe;
+    {
+        AtomicFile file(folder.path("map.map"));
+        probe = file.temporaryPath();
+    }
+    const std::size_t dash = probe.rfind('-');
+    const int counter = std::stoi(probe.substr(dash + 1));
+    for (int next = counter + 1; next <= counter + 20; ++next) {
+        host_test::writeFile(probe.substr(0, dash + 1) + std::to_string(next), "leftover");
+    }
+    AtomicFile file(folder.path("map.map"));
+    writeText(file, "new");
+    file.commit();
+    EXPECT_EQ(readFile(folder.path("map.map")), "new");
+    EXPECT_EQ(folder.fileNames().size(), 21u);  // the map and the leftovers, untouched
+}
+
+#if !defined(_WIN32)
+// Ctrl-C, a closed terminal or a scheduler's SIGTERM in the middle of a write: the temporary file
+// goes, the process still ends by the signal.
+TEST(AtomicFileDeathTest, AnInterruptRemovesTheTemporaryFilesOfWritesInProgress) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        TempFolder folder;
+        EXPECT_EXIT(
+            {
+                removeTemporaryFilesOnInterrupt();
+                AtomicFile first(folder.path("a.map"));
+                AtomicFile second(folder.path("b.stc"));
+                writeText(second, "half of it");
+                std::raise(signalNumber);
+            },
+            testing::KilledBySignal(signalNumber), "");
+        EXPECT_TRUE(folder.fileNames().empty()) << signalNumber;
+    }
+}
+#endif
 
 TEST(AtomicFile, AFolderThatDoesNotExistIsReported) {
     TempFolder folder;
