@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "compare/log_message.h"
 #include "compare/map_output.h"
+#include "compare/memory_need.h"
 #include "compare/model_setup.h"
 #include "compare/output_paths.h"
 #include "compare/output_switches.h"
@@ -105,11 +107,22 @@ bool compareModels(std::ostream& log) {
     logMessage(log, ">  Start comparing models");
 
     float** timeCourses = hostTimeCourses(header.NrOfVolumes);
+    const std::int64_t voxelCount = std::int64_t{header.DimX} * header.DimY * header.DimZ;
+    const std::vector<MemoryNeed> needs = comparisonNeeds(
+        voxelCount, countAnalysedVoxels(timeCourses, voxelCount, header.NrOfVolumes),
+        header.NrOfVolumes, switches.residuals1, switches.residuals2);
+    checkMemoryNeeds(needs);
     const ModelSetup model1 = setupModel(std::move(designs[0]));
     const ModelSetup model2 = setupModel(std::move(designs[1]));
-    ComparisonResult result =
-        analyseVoxels(model1, model2, header.DimX, header.DimY, header.DimZ, header.NrOfVolumes,
-                      timeCourses, switches.residuals1, switches.residuals2);
+    ComparisonResult result = [&] {
+        try {
+            return analyseVoxels(model1, model2, header.DimX, header.DimY, header.DimZ,
+                                 header.NrOfVolumes, timeCourses, switches.residuals1,
+                                 switches.residuals2);
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error(outOfMemoryMessage(needs));
+        }
+    }();
 
     if (switches.residuals1) {
         saveResiduals(model1.design.path, fmrPath, timeCourses, header.NrOfVolumes,
