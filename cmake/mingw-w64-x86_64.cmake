@@ -32,3 +32,9 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${TANDREL_STATIC_RUNTIME}")
 # A release package is optimised as the Linux build is (-O2): at -O3 this compiler version warns
 # falsely about overlapping copies inside std::string (-Wrestrict).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Compiler flags of a release build")
+
+# The release package ships without debug information or a symbol table (-s): the static run-time
+# would otherwise bring its own, and the package has no use for it. The export tables stay.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")

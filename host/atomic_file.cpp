@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "host/temporary_files.h"
 
@@ -120,7 +121,10 @@ void AtomicFile::commit() {
     if (std::fclose(file) != 0) fail("cannot write", errno);
     if (!replaceFile(temporary_, target_)) {
 #if defined(_WIN32)
-        fail("cannot replace", EACCES);
+        // Windows' own reason ("The filename or extension is too long."), not a guessed errno.
+        const auto code = static_cast<int>(GetLastError());
+        discard();
+        throw WriteError("cannot replace " + target_ + ": " + std::system_category().message(code));
 #else
         fail("cannot replace", errno);
 #endif

@@ -3,10 +3,15 @@
 namespace sdm {
 namespace {
 
-// Index of the first character of the file name: just after the last separator, or 0.
+// Index of the first character of the file name: just after the last separator, or after the
+// drive of a drive-relative Windows path ("C:run.sdm"), or 0. A drive left in a file name would
+// put a colon into the names of the maps made from it.
 std::string::size_type fileNameStart(const std::string& path) {
     const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? 0 : separator + 1;
+    if (separator != std::string::npos) return separator + 1;
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 2 : 0;
 }
 
 // Index of the '.' that starts the extension, or npos when the file name has none.

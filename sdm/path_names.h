@@ -8,7 +8,8 @@
 
 namespace sdm {
 
-// The part after the last '/' or '\'; the whole path when it holds neither.
+// The part after the last '/' or '\', or after the drive of a drive-relative path ("C:run.sdm"
+// gives "run.sdm"); the whole path otherwise.
 std::string fileName(const std::string& path);
 
 // The path without its extension. The extension starts at the last '.' of the file name (the

@@ -32,6 +32,9 @@ TEST(PathNames, NameStemAndInsertion) {
         {"D:/exp.old/design.sdm", "design.sdm", "D:/exp.old/design", "D:/exp.old/design_x.sdm"},
         {"D:/exp.old/", "", "D:/exp.old/", "D:/exp.old/_x"},
         {"run1.", "run1.", "run1", "run1_x."},
+        // A drive-relative path: the drive is no part of the file name.
+        {"C:run1.sdm", "run1.sdm", "C:run1", "C:run1_x.sdm"},
+        {"d:run1", "run1", "d:run1", "d:run1_x"},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE("path: " + c.path);

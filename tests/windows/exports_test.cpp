@@ -50,6 +50,9 @@ TEST(WindowsExports, PluginExportsItsFunctionsUndecoratedAndItsClasses) {
                                     "_ZN19ZorqPluginInterfaceC1ERKS_",  // copy constructor
                                     "_ZN19ZorqPluginInterfaceaSERKS_",  // copy assignment
                                     "_ZTV19ZorqPluginInterface",        // virtual table
+                                    "_ZN19ZorqPluginInterfaceD0Ev",     // deleting destructor
+                                    "_ZN19ZorqPluginInterfaceD1Ev",     // complete destructor
+                                    "_ZN19ZorqPluginInterfaceD2Ev",     // base destructor
                                     "_ZN7tandrelC1Ev",
                                     "_ZN7tandrelD0Ev",  // deleting destructor, the host's delete
                                     "_ZN7tandrelD1Ev",
