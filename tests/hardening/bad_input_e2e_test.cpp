@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/demo/demo_files.h"
 #include "tests/hardening/child_process.h"
+#include "tests/hardening/comparison_inputs.h"
 #include "tests/hardening/nifti_headers.h"
 #include "tests/sdm/malformed_sdm_files.h"
 #include "tests/sdm/sdm_files.h"
@@ -366,16 +366,7 @@ class BadInputEndToEnd : public ::testing::TestWithParam<BadInput> {
     // The good inputs every case starts from: a small generated run and its two designs.
     static void SetUpTestSuite() {
         good = new sdm::test::TempDir;
-        host::demo::DemoOptions options;
-        options.dimX = 6;
-        options.dimY = 6;
-        options.dimZ = 4;
-        options.volumes = 16;
-        const host::demo::DemoFiles files =
-            host::demo::writeDemoData(options, good->path(), "demo");
-        fs::rename(files.run, good->path() / "run.nii.gz");
-        fs::rename(files.taskModel, good->path() / "task.sdm");
-        fs::rename(files.fullModel, good->path() / "full.sdm");
+        writeComparisonInputs(good->path(), 6, 6, 4, 16);
     }
     static void TearDownTestSuite() {
         delete good;

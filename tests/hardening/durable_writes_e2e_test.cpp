@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/demo/demo_files.h"
 #include "tests/hardening/child_process.h"
+#include "tests/hardening/comparison_inputs.h"
 #include "tests/sdm/sdm_files.h"
 
 namespace hardening {
@@ -23,18 +23,7 @@ namespace fs = std::filesystem;
 
 class DurableWrites : public ::testing::Test {
   protected:
-    void SetUp() override {
-        host::demo::DemoOptions options;
-        options.dimX = 4;
-        options.dimY = 4;
-        options.dimZ = 4;
-        options.volumes = 16;
-        const host::demo::DemoFiles files =
-            host::demo::writeDemoData(options, folder.path(), "demo");
-        fs::rename(files.run, folder.path() / "run.nii.gz");
-        fs::rename(files.taskModel, folder.path() / "task.sdm");
-        fs::rename(files.fullModel, folder.path() / "full.sdm");
-    }
+    void SetUp() override { writeComparisonInputs(folder.path(), 4, 4, 4, 16); }
 
     static std::vector<std::string> comparison() {
         return {TANDREL_QUORVIS_PATH,
