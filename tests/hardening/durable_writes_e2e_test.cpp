@@ -48,8 +48,10 @@ TEST_F(DurableWrites, TheFolderIsSyncedAfterEveryRename) {
     if (!fs::exists(kStrace))
         GTEST_SKIP() << "strace is not installed, so the system calls cannot be seen";
     const std::string trace = (folder.path() / "trace.txt").string();
-    std::vector<std::string> command{
-        kStrace, "-f", "-e", "trace=rename,renameat,renameat2,openat,fsync", "-o", trace};
+    // LeakSanitizer cannot run under ptrace; a sanitizer build checks for leaks elsewhere.
+    std::vector<std::string> command{kStrace, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                     "-f",    "-e", "trace=rename,renameat,renameat2,openat,fsync",
+                                     "-o",    trace};
     const std::vector<std::string> compare = comparison();
     command.insert(command.end(), compare.begin(), compare.end());
     const ChildResult result = runChild(command, folder.path().string());
