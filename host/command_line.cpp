@@ -4,6 +4,7 @@
 
 #include "host/compare_command.h"
 #include "host/comparison_stats.h"
+#include "host/comparison_report_output.h"
 #include "host/fmr_document.h"
 #include "host/map_previews.h"
 
@@ -140,12 +141,16 @@ void useCompareForm(Options& options, const RawOptions& raw, const CompareArgume
     if (compare.stats && !statsAvailable()) {
         throw UsageError("--stats: this build of quorvis makes no statistics");
     }
+    if (compare.report && !reportsAvailable()) {
+        throw UsageError("--report: this build of quorvis makes no reports");
+    }
     checkRunPath(compare.run);
     options.run = compare.run;
     if (compare.stats) options.statsFdrQ = compare.fdrQ;
     options.parameters = compareParameters(compare);
     options.tasks = {"start"};
     options.preview = compare.preview;
+    options.report = compare.report;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct Options {
     bool printParameters = false;
     bool preview = false;             // a PNG picture beside each saved map
     std::optional<double> statsFdrQ;  // --stats, with its FDR level
+    bool report = false;              // an HTML report of the comparison (compare form only)
     HostVersion hostVersion;
 };
 

@@ -23,7 +23,7 @@ constexpr const char* kCompareFooter =
     "The maps land beside the SDM files (the comparison maps beside SDM2), the residual runs\n"
     "beside RUN. Example:\n"
     "  quorvis compare data/run1.nii.gz designs/task.sdm designs/task_motion.sdm \\\n"
-    "          --maps tSNR3,R2adj3,Fmap --residuals 2 --preview\n"
+    "          --maps tSNR3,R2adj3,Fmap --residuals 2 --preview --report\n"
     "  quorvis compare data/run1.nii.gz designs/task.sdm designs/task_motion.sdm --stats";
 
 constexpr const char* kStatsHelp =
@@ -140,6 +140,9 @@ CLI::App& addCompareCommand(CLI::App& app, CompareArguments& arguments) {
         ->capture_default_str()
         ->check(fdrLevel)
         ->needs(stats);
+    compare.add_flag("--report", arguments.report,
+                     "also writes a one-page HTML report of the comparison beside the F map: "
+                     "<SDM2 without extension>_vs_<SDM1 name>_report.html");
     return compare;
 }
 

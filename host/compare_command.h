@@ -23,6 +23,7 @@ struct CompareArguments {
     bool preview = false;
     bool stats = false;  // --stats: nested check, p, z, FDR, effective df, ΔAIC and ΔBIC
     double fdrQ = 0.05;  // --fdr-q: the FDR level of --stats
+    bool report = false;
 };
 
 // Adds the subcommand "compare" to `app`; parsing fills `arguments`.

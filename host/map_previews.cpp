@@ -2,7 +2,9 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "host/preview/display_orientation.h"
 #include "host/preview/preview.h"
 
 namespace host {
@@ -75,10 +77,15 @@ class MapPreviews : public SaveListener {
     void mapSaved(const SavedMap& saved) override {
         const MapHeader& header = saved.map.header();
         const std::size_t voxels = saved.run.voxelsPerVolume();
-        const preview::PreviewMap map{
+        // Every map of a session lies on the same run, restored to its data before maps are
+        // saved: its mean image is taken once.
+        if (mean_.size() != voxels) mean_ = meanImage(saved.run);
+        preview::PreviewMap map{
             header.DimX,           header.DimY,
             header.DimZ,           std::span<const float>(saved.map.values(), voxels),
             header.LowerThreshold, header.UpperThreshold};
+        map.underlay = mean_;
+        map.orientation = preview::displayOrientation(saved.run.geometry());
         const std::string path = saved.path + ".png";
         preview::renderPreview(map, previewTitle(saved.path, header, saved.parameters), path);
         console_.note("saved " + path);
@@ -88,6 +95,7 @@ class MapPreviews : public SaveListener {
 
   private:
     Console& console_;
+    std::vector<float> mean_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Previews of the maps the plug-in saves: beside each map file, `<map file>.png`, a montage of
-// its axial slices coloured by the map's own thresholds, titled with what the map shows and the
+// its axial slices coloured by the map's own thresholds over the run's mean image, turned by the
+// run's orientation and labelled with it, titled with what the map shows and the
 // two model files it came from. Previews need libpng; a build without it (the Windows package)
 // has none, and says so when asked for them.
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/comparison_stats.h"
+#include "host/comparison_report_output.h"
 #include "host/fmr_document.h"
 #include "host/host_context.h"
 #include "host/map_previews.h"
@@ -85,6 +86,19 @@ bool drivePlugin(const LoadedLibrary& library, const std::vector<std::string>& t
     return succeeded;
 }
 
+// Writes the report after the summary; false, with the reason noted, when it cannot be written.
+bool writeReport(ComparisonReportOutput& report, const RunSummary& summary, Console& console) {
+    try {
+        report.write(summary, console);
+        return true;
+    } catch (const std::bad_alloc&) {
+        console.note("report: not enough memory to write it");
+    } catch (const std::runtime_error& error) {
+        console.note(std::string("report: ") + error.what());
+    }
+    return false;
+}
+
 void printParameters(const DialogParameters& parameters, std::ostream& out) {
     for (const auto& [name, value] : parameters.all()) out << name << "=" << value << "\n";
     out.flush();
@@ -125,6 +139,13 @@ int runSession(Options options, const SessionStreams& streams) {
             host.fault("statistics", error.what());
         }
     }
+    std::unique_ptr<ComparisonReportOutput> report;
+    if (options.report && host.document()) {
+        report = makeComparisonReportOutput(host.document()->run(), options.run,
+                                            host.parameters().text("sdmfile1").value_or(""),
+                                            host.parameters().text("sdmfile2").value_or(""));
+        host.addListener(report->listener());
+    }
     bool succeeded = false;
     try {
         const LoadedLibrary library(options.pluginPath.empty()
@@ -145,8 +166,10 @@ int runSession(Options options, const SessionStreams& streams) {
         }
     }
     if (!summary.empty()) summary.print(streams.out);
+    const bool reported = report == nullptr || writeReport(*report, summary, console);
     if (options.printParameters) printParameters(host.parameters(), streams.out);
-    const bool clean = succeeded && host.messageBoxCount() == 0 && host.faultCount() == 0;
+    const bool clean =
+        succeeded && reported && host.messageBoxCount() == 0 && host.faultCount() == 0;
     return clean ? kExitSuccess : kExitFailure;
 }
 

@@ -11,16 +11,6 @@ namespace {
 
 constexpr int kNumberWidth = 12;
 
-// Five significant digits, the same on every platform (std::to_chars does not go through the C
-// library's printf, whose output differs between Linux and Windows).
-std::string number(const std::optional<double>& value) {
-    if (!value) return "-";
-    char text[32];
-    const auto result =
-        std::to_chars(text, text + sizeof text, *value, std::chars_format::general, 5);
-    return std::string(text, result.ptr);
-}
-
 std::size_t nameWidth(const std::string& heading, const std::vector<std::string>& names) {
     std::size_t width = heading.size();
     for (const std::string& name : names) width = std::max(width, name.size());
@@ -28,6 +18,16 @@ std::size_t nameWidth(const std::string& heading, const std::vector<std::string>
 }
 
 }  // namespace
+
+// std::to_chars does not go through the C library's printf, whose output differs between Linux
+// and Windows.
+std::string summaryNumber(const std::optional<double>& value) {
+    if (!value) return "-";
+    char text[32];
+    const auto result =
+        std::to_chars(text, text + sizeof text, *value, std::chars_format::general, 5);
+    return std::string(text, result.ptr);
+}
 
 std::vector<std::uint8_t> analysedVoxels(const TimeCourses& run) {
     const std::size_t voxels = run.voxelsPerVolume();
@@ -85,7 +85,7 @@ void RunSummary::mapSaved(const SavedMap& saved) {
 }
 
 void RunSummary::addMap(std::string path, MapStatistics statistics) {
-    maps_.push_back(MapRow{std::move(path), statistics});
+    maps_.push_back(SummaryMapRow{std::move(path), statistics});
 }
 
 void RunSummary::addLines(const std::vector<std::string>& lines) {
@@ -98,22 +98,22 @@ void RunSummary::runSaved(const SavedRun& saved) {
 
 void RunSummary::print(std::ostream& out) const {
     out << "\nSummary of the saved files (analysed voxels: those whose time course stays above "
-        << number(kAnalysedIntensity) << ")\n";
+        << summaryNumber(kAnalysedIntensity) << ")\n";
     if (!maps_.empty()) {
         std::vector<std::string> names;
-        for (const MapRow& row : maps_) names.push_back(row.path);
+        for (const SummaryMapRow& row : maps_) names.push_back(row.path);
         const std::size_t width = nameWidth("map", names);
         out << std::left << std::setw(static_cast<int>(width)) << "map" << std::right;
         for (const char* heading : {"analysed", "minimum", "median", "maximum", "non-finite"}) {
             out << std::setw(kNumberWidth) << heading;
         }
         out << "\n";
-        for (const MapRow& row : maps_) {
+        for (const SummaryMapRow& row : maps_) {
             const MapStatistics& s = row.statistics;
             out << std::left << std::setw(static_cast<int>(width)) << row.path << std::right
                 << std::setw(kNumberWidth) << s.analysed << std::setw(kNumberWidth)
-                << number(s.minimum) << std::setw(kNumberWidth) << number(s.median)
-                << std::setw(kNumberWidth) << number(s.maximum) << std::setw(kNumberWidth)
+                << summaryNumber(s.minimum) << std::setw(kNumberWidth) << summaryNumber(s.median)
+                << std::setw(kNumberWidth) << summaryNumber(s.maximum) << std::setw(kNumberWidth)
                 << s.nonFinite << "\n";
         }
     }

@@ -41,6 +41,16 @@ struct MapStatistics {
 // std::invalid_argument when the sizes differ.
 MapStatistics mapStatistics(std::span<const float> values, std::span<const std::uint8_t> analysed);
 
+// A number as the summary prints it: five significant digits, the same on every platform; "-"
+// for none. Pages that quote the summary use it too, so their numbers read the same.
+std::string summaryNumber(const std::optional<double>& value);
+
+// One saved map of the summary: its file and its statistics.
+struct SummaryMapRow {
+    std::string path;
+    MapStatistics statistics;
+};
+
 class RunSummary : public SaveListener {
   public:
     std::string role() const override { return "summary"; }
@@ -53,16 +63,16 @@ class RunSummary : public SaveListener {
     void addLines(const std::vector<std::string>& lines);
 
     bool empty() const { return maps_.empty() && runs_.empty() && lines_.empty(); }
+    // The rows in the order the files were saved, and the added lines.
+    const std::vector<SummaryMapRow>& maps() const { return maps_; }
+    const std::vector<SavedRun>& runs() const { return runs_; }
+    const std::vector<std::string>& lines() const { return lines_; }
     // A table of the maps and one of the residual runs, in the order they were saved, then the
     // added lines; a table without rows is left out. Numbers have five significant digits.
     void print(std::ostream& out) const;
 
   private:
-    struct MapRow {
-        std::string path;
-        MapStatistics statistics;
-    };
-    std::vector<MapRow> maps_;
+    std::vector<SummaryMapRow> maps_;
     std::vector<SavedRun> runs_;
     std::vector<std::string> lines_;
 };

@@ -22,4 +22,18 @@ TimeCourses::TimeCourses(Geometry geometry, std::int32_t nrOfVolumes, FloatBlock
     }
 }
 
+std::vector<float> meanImage(const TimeCourses& run) {
+    std::vector<double> sums(run.voxelsPerVolume(), 0.0);
+    for (std::int32_t t = 0; t < run.nrOfVolumes(); ++t) {
+        const float* volume = run.volumes()[t];
+        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += volume[i];
+    }
+    std::vector<float> mean(sums.size(), 0.0f);
+    if (run.nrOfVolumes() == 0) return mean;
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        mean[i] = static_cast<float>(sums[i] / run.nrOfVolumes());
+    }
+    return mean;
+}
+
 }  // namespace host

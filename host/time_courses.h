@@ -41,4 +41,8 @@ class TimeCourses {
     std::vector<float*> volumes_;
 };
 
+// The mean of each voxel's time course (voxel x + DimX·(y + DimY·z)), summed in double precision
+// in volume order: the run's mean image, the anatomy beneath pictures of its maps.
+std::vector<float> meanImage(const TimeCourses& run);
+
 }  // namespace host

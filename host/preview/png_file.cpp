@@ -8,11 +8,10 @@
 #include "host/atomic_file.h"
 
 namespace host::preview {
-namespace {
 
 // libpng's simplified interface keeps its error handling (setjmp) inside the library; failures
 // come back as a zero result and a message in the image record.
-std::vector<unsigned char> encode(const Canvas& canvas, const std::string& path) {
+std::vector<unsigned char> encodePng(const Canvas& canvas, const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(canvas.width());
@@ -36,10 +35,8 @@ std::vector<unsigned char> encode(const Canvas& canvas, const std::string& path)
     return bytes;
 }
 
-}  // namespace
-
 void writePng(const Canvas& canvas, const std::string& path) {
-    const std::vector<unsigned char> bytes = encode(canvas, path);
+    const std::vector<unsigned char> bytes = encodePng(canvas, path);
     AtomicFile file(path);
     file.write(bytes.data(), bytes.size());
     file.commit();

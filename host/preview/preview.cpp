@@ -17,9 +17,7 @@ constexpr Rgb kText{235, 235, 235};
 constexpr Rgb kQuietText{160, 160, 170};
 constexpr int kMargin = 16;
 constexpr int kGap = 6;
-constexpr int kMaxTiles = 48;
-constexpr int kTileTarget = 192;  // pixels along the longer side of a slice
-constexpr int kMinWidth = 640;    // room for the colour bar and a readable title
+constexpr int kMinWidth = 640;  // room for the colour bar and a readable title
 constexpr int kTitleScale = 2;
 constexpr int kLabelScale = 2;
 constexpr int kBarHeight = 18;
@@ -27,13 +25,19 @@ constexpr int kBarSegment = 220;  // pixels for each coloured half of the bar
 constexpr int kGreySegment = 90;
 constexpr int kSectionGap = 20;
 
-std::vector<int> chosenSlices(int dimZ) {
+std::vector<int> chosenSlices(int dimZ, const PreviewMap& map) {
+    const int first = map.lastSlice >= map.firstSlice ? std::clamp(map.firstSlice, 0, dimZ - 1) : 0;
+    const int last =
+        map.lastSlice >= map.firstSlice ? std::clamp(map.lastSlice, first, dimZ - 1) : dimZ - 1;
+    const int span = last - first + 1;
     std::vector<int> slices;
-    const int count = std::min(dimZ, kMaxTiles);
+    const int count = std::min(span, std::max(map.maxTiles, 1));
     for (int i = 0; i < count; ++i) {
-        slices.push_back(count == dimZ ? i
-                                       : static_cast<int>(std::lround(static_cast<double>(i) *
-                                                                      (dimZ - 1) / (count - 1))));
+        slices.push_back(first + (count == span ? i
+                                  : count == 1
+                                      ? span / 2
+                                      : static_cast<int>(std::lround(static_cast<double>(i) *
+                                                                     (span - 1) / (count - 1)))));
     }
     return slices;
 }
@@ -42,6 +46,7 @@ std::vector<int> chosenSlices(int dimZ) {
 // one in the second half of the line).
 std::vector<std::string> wrapped(std::string_view text, std::size_t characters) {
     std::vector<std::string> lines;
+    if (text.empty()) return lines;
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -65,8 +70,17 @@ std::string number(float value) {
     return text;
 }
 
-constexpr std::string_view kFooter =
-    "Axial slices as stored: voxel x to the right, y up. Grey: below the lower threshold.";
+std::string footer(const PreviewMap& map) {
+    const std::string grey =
+        map.underlay.empty() ? "Grey: below the lower threshold." : "Grey: the run's mean image.";
+    return map.orientation.anatomical
+               ? "Axial slices from inferior to superior, seen from above: the subject's left (L) "
+                 "on the left, anterior (A) up. " +
+                     grey
+               : "Axial slices as stored (the run gives no orientation): voxel x to the right, y "
+                 "up. " +
+                     grey;
+}
 
 // Threshold words above the bar, the bar, tick marks and values below it.
 int barHeightWithLabels() {
@@ -115,8 +129,9 @@ void drawColourBar(Canvas& canvas, const PreviewMap& map, int top) {
             canvas.fillRect(x + i, barTop, 1, kBarHeight,
                             negativeColour(1.0f - static_cast<float>(i) / (segment - 1)));
         }
-        drawTick(canvas, x, barTop, "-upper", number(-map.upperThreshold));
-        drawTick(canvas, x + segment, barTop, "-lower", number(-map.lowerThreshold));
+        drawTick(canvas, x, barTop, "-" + std::string(map.upperWord), number(-map.upperThreshold));
+        drawTick(canvas, x + segment, barTop, "-" + std::string(map.lowerWord),
+                 number(-map.lowerThreshold));
         x += segment;
     }
     for (int i = 0; i < kGreySegment; ++i) {
@@ -132,8 +147,9 @@ void drawColourBar(Canvas& canvas, const PreviewMap& map, int top) {
         const float t = usable.upper > usable.lower ? static_cast<float>(i) / (segment - 1) : 1.0f;
         canvas.fillRect(x + i, barTop, 1, kBarHeight, positiveColour(t));
     }
-    drawTick(canvas, x, barTop, "lower", number(map.lowerThreshold));
-    drawTick(canvas, x + segment - 1, barTop, "upper", number(map.upperThreshold));
+    drawTick(canvas, x, barTop, std::string(map.lowerWord), number(map.lowerThreshold));
+    drawTick(canvas, x + segment - 1, barTop, std::string(map.upperWord),
+             number(map.upperThreshold));
     x += segment + 40;
     if (notFinite) {
         canvas.fillRect(x, barTop, kBarHeight, kBarHeight, kNotFiniteColour);
@@ -141,17 +157,33 @@ void drawColourBar(Canvas& canvas, const PreviewMap& map, int top) {
     }
 }
 
-}  // namespace
+// The grey of the mean image: from black at 0 to light grey at a bright value of the head (the
+// 99th percentile of the positive values), so single hot voxels do not darken the rest.
+class Underlay {
+  public:
+    explicit Underlay(std::span<const float> values) {
+        std::vector<float> positive;
+        for (float v : values) {
+            if (std::isfinite(v) && v > 0.0f) positive.push_back(v);
+        }
+        if (positive.empty()) return;
+        const std::size_t at = (positive.size() - 1) * 99 / 100;
+        std::nth_element(positive.begin(), positive.begin() + at, positive.end());
+        bright_ = positive[at];
+    }
 
-std::pair<int, int> MontageLayout::voxelPixel(const PreviewMap& map, int tile, int x, int y) const {
-    const int column = tile % columns;
-    const int row = tile / columns;
-    const int left = montageLeft + column * (tileWidth(map) + gap);
-    const int top = montageTop + labelHeight + row * (labelHeight + tileHeight(map) + gap);
-    return {left + x * scale, top + (map.dimY - 1 - y) * scale};
-}
+    Rgb colour(float value) const {
+        const float t = bright_ > 0.0f && std::isfinite(value) ? value / bright_ : 0.0f;
+        const auto grey =
+            static_cast<std::uint8_t>(std::lround(200.0f * std::clamp(t, 0.0f, 1.0f)));
+        return {grey, grey, grey};
+    }
 
-MontageLayout montageLayout(const PreviewMap& map, std::string_view title) {
+  private:
+    float bright_ = 0.0f;
+};
+
+void checkGrid(const PreviewMap& map) {
     if (map.dimX < 1 || map.dimY < 1 || map.dimZ < 1) {
         throw std::invalid_argument("preview: the map's dimensions must be at least 1, found " +
                                     std::to_string(map.dimX) + " x " + std::to_string(map.dimY) +
@@ -163,31 +195,82 @@ MontageLayout montageLayout(const PreviewMap& map, std::string_view title) {
                                     " values for the map's grid, found " +
                                     std::to_string(map.values.size()));
     }
-    MontageLayout layout;
-    layout.scale = std::clamp(kTileTarget / std::max(map.dimX, map.dimY), 1, 16);
-    layout.slices = chosenSlices(map.dimZ);
+    if (!map.underlay.empty() && map.underlay.size() != voxels) {
+        throw std::invalid_argument("preview: expected " + std::to_string(voxels) +
+                                    " values for the mean image, found " +
+                                    std::to_string(map.underlay.size()));
+    }
+}
+
+std::array<int, 3> storedDims(const PreviewMap& map) {
+    return {map.dimX, map.dimY, map.dimZ};
+}
+
+// L and R beside each row of tiles, A above and P below each tile.
+void drawAnatomicalLabels(Canvas& canvas, const MontageLayout& layout) {
     const int tiles = static_cast<int>(layout.slices.size());
-    layout.columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
+    for (int row = 0; row < layout.rows; ++row) {
+        const auto [left, top] = layout.voxelPixel(row * layout.columns, 0, layout.grid[1] - 1);
+        const int middle = top + layout.tileHeight() / 2 - kLineAdvance * kLabelScale / 2;
+        const int right =
+            layout.montageLeft + layout.columns * (layout.tileWidth() + layout.gap) - layout.gap;
+        canvas.drawText(left - layout.sideRoom + 4, middle, "L", kText, kLabelScale);
+        canvas.drawText(right + 6, middle, "R", kText, kLabelScale);
+    }
+    for (int tile = 0; tile < tiles; ++tile) {
+        const auto [left, top] = layout.voxelPixel(tile, 0, layout.grid[1] - 1);
+        const int centre = left + layout.tileWidth() / 2 - kGlyphWidth * layout.labelScale / 2;
+        canvas.drawText(centre, top - layout.labelHeight, "A", kQuietText, layout.labelScale);
+        canvas.drawText(centre, top + layout.tileHeight() + 1, "P", kQuietText, layout.labelScale);
+    }
+}
+
+}  // namespace
+
+std::pair<int, int> MontageLayout::voxelPixel(int tile, int x, int y) const {
+    const int column = tile % columns;
+    const int row = tile / columns;
+    const int left = montageLeft + column * (tileWidth() + gap);
+    const int top =
+        montageTop + labelHeight + row * (labelHeight + belowHeight + tileHeight() + gap);
+    return {left + x * scale, top + (grid[1] - 1 - y) * scale};
+}
+
+MontageLayout montageLayout(const PreviewMap& map, std::string_view title) {
+    checkGrid(map);
+    MontageLayout layout;
+    layout.grid = displayDims(storedDims(map), map.orientation);
+    layout.scale = std::clamp(map.tilePixels / std::max(layout.grid[0], layout.grid[1]), 1, 16);
+    layout.slices = chosenSlices(layout.grid[2], map);
+    const int tiles = static_cast<int>(layout.slices.size());
+    layout.columns = map.columns > 0
+                         ? std::min(map.columns, tiles)
+                         : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
     layout.rows = (tiles + layout.columns - 1) / layout.columns;
     layout.gap = kGap;
-    const int montageWidth =
-        layout.columns * layout.tileWidth(map) + (layout.columns - 1) * layout.gap;
-    layout.labelScale = layout.tileWidth(map) >= 128 ? 2 : 1;
+    layout.sideRoom = map.orientation.anatomical ? textWidth("L", kLabelScale) + 10 : 0;
+    const int montageWidth = layout.columns * layout.tileWidth() +
+                             (layout.columns - 1) * layout.gap + 2 * layout.sideRoom;
+    layout.labelScale = layout.tileWidth() >= 128 ? 2 : 1;
     layout.labelHeight = kLineAdvance * layout.labelScale + 2;
-    const int montageHeight = layout.rows * (layout.labelHeight + layout.tileHeight(map)) +
-                              (layout.rows - 1) * layout.gap;
+    // Each row of tiles has a label row above it, and in anatomical pictures one below (for P).
+    layout.belowHeight = map.orientation.anatomical ? layout.labelHeight : 0;
+    const int montageHeight =
+        layout.rows * (layout.labelHeight + layout.belowHeight + layout.tileHeight()) +
+        (layout.rows - 1) * layout.gap;
     layout.width = std::max(montageWidth, kMinWidth) + 2 * kMargin;
 
     const int textRoom = layout.width - 2 * kMargin;
     const int perLine = (textRoom - kGlyphWidth * kTitleScale) / (kGlyphAdvance * kTitleScale) + 1;
-    layout.titleLines = wrapped(title, static_cast<std::size_t>(std::max(perLine, 1)));
-    layout.footerLines = wrapped(kFooter, static_cast<std::size_t>(std::max(perLine, 1)));
+    const auto characters = static_cast<std::size_t>(std::max(perLine, 1));
+    layout.titleLines = wrapped(title, characters);
+    layout.footerLines = wrapped(footer(map), characters);
     const int titleHeight = static_cast<int>(layout.titleLines.size()) * kLineAdvance * kTitleScale;
     const int footerHeight =
         static_cast<int>(layout.footerLines.size()) * kLineAdvance * kTitleScale;
 
-    layout.montageLeft = (layout.width - montageWidth) / 2;
-    layout.montageTop = kMargin + titleHeight + kSectionGap / 2;
+    layout.montageLeft = (layout.width - montageWidth) / 2 + layout.sideRoom;
+    layout.montageTop = kMargin + titleHeight + (titleHeight > 0 ? kSectionGap / 2 : 0);
     layout.barTop = layout.montageTop + montageHeight + kSectionGap;
     layout.footerTop = layout.barTop + barHeightWithLabels() + kSectionGap;
     layout.height = layout.footerTop + footerHeight + kMargin;
@@ -202,21 +285,35 @@ Canvas renderPreviewCanvas(const PreviewMap& map, std::string_view title) {
                         layout.titleLines[i], kText, kTitleScale);
     }
 
+    const DisplayVolume values = reoriented(map.values, storedDims(map), map.orientation);
+    const DisplayVolume mean = map.underlay.empty()
+                                   ? DisplayVolume{}
+                                   : reoriented(map.underlay, storedDims(map), map.orientation);
+    const Underlay underlay(mean.values);
     const Thresholds usable = usableThresholds({map.lowerThreshold, map.upperThreshold});
     const int s = layout.scale;
+    const std::size_t sliceSize = static_cast<std::size_t>(layout.grid[0]) * layout.grid[1];
     for (int tile = 0; tile < static_cast<int>(layout.slices.size()); ++tile) {
         const int z = layout.slices[tile];
-        const float* slice = map.values.data() + static_cast<std::size_t>(map.dimX) * map.dimY * z;
-        for (int y = 0; y < map.dimY; ++y) {
-            for (int x = 0; x < map.dimX; ++x) {
-                const auto [px, py] = layout.voxelPixel(map, tile, x, y);
-                canvas.fillRect(px, py, s, s, mapColour(slice[x + map.dimX * y], usable));
+        const std::size_t first = sliceSize * z;
+        for (int y = 0; y < layout.grid[1]; ++y) {
+            for (int x = 0; x < layout.grid[0]; ++x) {
+                const std::size_t at = first + x + static_cast<std::size_t>(layout.grid[0]) * y;
+                const float value = values.values[at];
+                const bool coloured =
+                    !std::isfinite(value) || (value != 0.0f && std::fabs(value) >= usable.lower);
+                const Rgb colour = mean.values.empty() || coloured
+                                       ? mapColour(value, usable)
+                                       : underlay.colour(mean.values[at]);
+                const auto [px, py] = layout.voxelPixel(tile, x, y);
+                canvas.fillRect(px, py, s, s, colour);
             }
         }
-        const auto [left, top] = layout.voxelPixel(map, tile, 0, map.dimY - 1);
+        const auto [left, top] = layout.voxelPixel(tile, 0, layout.grid[1] - 1);
         canvas.drawText(left, top - layout.labelHeight, "z " + std::to_string(z), kQuietText,
                         layout.labelScale);
     }
+    if (map.orientation.anatomical) drawAnatomicalLabels(canvas, layout);
 
     drawColourBar(canvas, map, layout.barTop);
     for (std::size_t i = 0; i < layout.footerLines.size(); ++i) {

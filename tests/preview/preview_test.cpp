@@ -45,7 +45,7 @@ TEST_F(PreviewTest, VoxelsTakeTheirColoursWithAnteriorUp) {
     // Row y = 0 is the bottom row of the first tile, row y = 2 its top row.
     const int left = layout.montageLeft;
     const int top = layout.montageTop + layout.labelHeight;
-    const int bottom = top + layout.tileHeight(map_) - 1;
+    const int bottom = top + layout.tileHeight() - 1;
     EXPECT_EQ(canvas.pixel(left, bottom), (Rgb{255, 255, 0}));
     EXPECT_EQ(canvas.pixel(left + s, bottom), (Rgb{74, 74, 74}));
     EXPECT_EQ(canvas.pixel(left + 2 * s, bottom), kNotFiniteColour);
@@ -55,8 +55,8 @@ TEST_F(PreviewTest, VoxelsTakeTheirColoursWithAnteriorUp) {
     EXPECT_EQ(canvas.pixel(left + s, bottom - s), (Rgb{28, 28, 28}));
     // Slice 1 sits to the right of slice 0.
     ASSERT_EQ(layout.columns, 2);
-    const auto [x, y] = layout.voxelPixel(map_, 1, 1, 0);
-    EXPECT_EQ(x, left + layout.tileWidth(map_) + layout.gap + s);
+    const auto [x, y] = layout.voxelPixel(1, 1, 0);
+    EXPECT_EQ(x, left + layout.tileWidth() + layout.gap + s);
     EXPECT_EQ(y, bottom - s + 1);
     EXPECT_EQ(canvas.pixel(x, y), (Rgb{255, 255, 0}));
 }
