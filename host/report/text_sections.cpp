@@ -33,11 +33,12 @@ std::pair<std::size_t, std::size_t> wins(const ReportInputs& inputs, MapKind dif
     return {above, finite};
 }
 
+// Which model has the higher median, to open a sentence; empty when a map is missing.
 std::string higher(const std::optional<ReportMap>& one, const std::optional<ReportMap>& two) {
     if (!one || !two || !one->statistics.median || !two->statistics.median) return "";
-    if (*two->statistics.median > *one->statistics.median) return "model 2";
-    if (*two->statistics.median < *one->statistics.median) return "model 1";
-    return "neither model";
+    if (*two->statistics.median > *one->statistics.median) return "Model 2";
+    if (*two->statistics.median < *one->statistics.median) return "Model 1";
+    return "Neither model";
 }
 
 std::string modelName(int model, const DesignSummary& design) {
