@@ -29,6 +29,7 @@ TEST(CompareCommand, FillsTheDialogAsAUserWouldAndRunsStart) {
     EXPECT_EQ(options.run, "data/run1.nii.gz");
     EXPECT_THAT(options.tasks, testing::ElementsAre("start"));
     EXPECT_FALSE(options.preview);
+    EXPECT_FALSE(options.report);
     // Exactly the dialog's own parameters: nothing added, every map on, no residual run.
     DialogParameters expected;
     expected.set("sdmfile1", "d/task.sdm");
@@ -89,13 +90,14 @@ TEST(CompareCommand, StatsSwitchOnBothAdjustedR2MapsAndCarryTheFdrLevel) {
 TEST(CompareCommand, TakesTheHostsOwnOptionsBeforeOrAfterIt) {
     const Parsed parsed =
         parse({"--plugin", "lib/Tandrel.so", "compare", "run.nii", "a.sdm", "b.sdm", "--preview",
-               "--host-version", "2.9.9", "--print-params"});
+               "--host-version", "2.9.9", "--report", "--print-params"});
     ASSERT_TRUE(parsed.commandLine.options) << parsed.err;
     const Options& options = *parsed.commandLine.options;
     EXPECT_EQ(options.pluginPath, "lib/Tandrel.so");
     EXPECT_EQ(options.hostVersion.minor, 9);
     EXPECT_TRUE(options.printParameters);
     EXPECT_TRUE(options.preview);
+    EXPECT_TRUE(options.report);
 }
 
 TEST(CompareCommand, UsageErrorsNameTheBadValueAndTheValidOnes) {
@@ -169,7 +171,7 @@ TEST(CompareCommand, HelpListsItsArgumentsAndAnExample) {
     EXPECT_EQ(parsed.commandLine.exitStatus, kExitSuccess);
     for (const char* text :
          {"RUN", "SDM1", "SDM2", "--maps", "--residuals", "--preview", "--stats", "--fdr-q",
-          "Quorvis.exe refuses it", "R2adj3", "quorvis compare data/run1.nii.gz"}) {
+          "--report", "Quorvis.exe refuses it", "R2adj3", "quorvis compare data/run1.nii.gz"}) {
         EXPECT_THAT(parsed.out, testing::HasSubstr(text));
     }
 }

@@ -61,6 +61,25 @@ TEST_F(PreviewTest, VoxelsTakeTheirColoursWithAnteriorUp) {
     EXPECT_EQ(canvas.pixel(x, y), (Rgb{255, 255, 0}));
 }
 
+// Below the lower threshold the mean image shows, from black at 0 to light grey (200) at its 99th
+// percentile; coloured voxels keep their colours over it.
+TEST_F(PreviewTest, TheMeanImageShowsWhereTheMapIsNotColoured) {
+    std::vector<float> mean(24, 100.0f);
+    mean[1] = 50.0f;
+    map_.underlay = mean;
+    const Canvas canvas = renderPreviewCanvas(map_, "Fmap");
+    const MontageLayout layout = montageLayout(map_, "Fmap");
+    EXPECT_EQ(canvas.pixel(layout.voxelPixel(0, 0, 0).first, layout.voxelPixel(0, 0, 0).second),
+              (Rgb{255, 255, 0}));
+    const auto [x1, y1] = layout.voxelPixel(0, 1, 0);
+    EXPECT_EQ(canvas.pixel(x1, y1), (Rgb{100, 100, 100}));
+    const auto [x2, y2] = layout.voxelPixel(0, 1, 1);
+    EXPECT_EQ(canvas.pixel(x2, y2), (Rgb{200, 200, 200}));
+
+    map_.underlay = std::span<const float>(mean).first(23);
+    EXPECT_THROW(renderPreviewCanvas(map_, "Fmap"), std::invalid_argument);
+}
+
 TEST_F(PreviewTest, WritesAValidPngOfThePicture) {
     const fs::path path = fs::path(testing::TempDir()) / "Fmap.map.png";
     renderPreview(map_, "Fmap\nmodel 1: a.sdm  model 2: b.sdm", path.string());

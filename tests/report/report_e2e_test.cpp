@@ -26,8 +26,8 @@ using testing::HasSubstr;
 using testing::Not;
 
 constexpr const char* kReport = "demo_full_vs_demo_task_report.html";
-const std::vector<std::string> kSections = {"verdict", "run-and-models", "maps",
-                                            "distributions", "time", "files"};
+const std::vector<std::string> kSections = {"verdict",       "run-and-models", "maps",
+                                            "distributions", "time",           "files"};
 
 class ReportEndToEnd : public testing::Test {
   protected:
@@ -37,10 +37,11 @@ class ReportEndToEnd : public testing::Test {
             {MAKE_DEMO_DATA_PATH, "--out", ".", "--dims", "24", "24", "12", "--volumes", "60"},
             data->root()));
         compared = new ProcessResult(host_test::runProcess(
-            {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_run.nii.gz",
-             "demo_task.sdm", "demo_full.sdm", "--residuals", "1,2", "--report"},
+            {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_run.nii.gz", "demo_task.sdm",
+             "demo_full.sdm", "--residuals", "1,2", "--report"},
             data->root()));
-        if (fs::exists(data->path(kReport))) page = new std::string(host_test::readFile(data->path(kReport)));
+        if (fs::exists(data->path(kReport)))
+            page = new std::string(host_test::readFile(data->path(kReport)));
     }
 
     static void TearDownTestSuite() {
@@ -52,11 +53,17 @@ class ReportEndToEnd : public testing::Test {
 
     // chromium, headless and offline, on the report; `output` is one of its output switches.
     static ProcessResult browse(const std::string& output) {
-        std::vector<std::string> arguments = {
-            "/usr/bin/chromium", "--headless", "--disable-gpu", "--disable-background-networking",
-            "--no-first-run", "--enable-logging=stderr", "--v=0", "--hide-scrollbars",
-            "--window-size=1200,1600", "--user-data-dir=" + data->path("chromium-profile"),
-            output};
+        std::vector<std::string> arguments = {"/usr/bin/chromium",
+                                              "--headless",
+                                              "--disable-gpu",
+                                              "--disable-background-networking",
+                                              "--no-first-run",
+                                              "--enable-logging=stderr",
+                                              "--v=0",
+                                              "--hide-scrollbars",
+                                              "--window-size=1200,1600",
+                                              "--user-data-dir=" + data->path("chromium-profile"),
+                                              output};
         // chromium refuses to run as root inside its sandbox.
         if (geteuid() == 0) arguments.insert(arguments.begin() + 1, "--no-sandbox");
         arguments.push_back(data->path(kReport));
@@ -108,17 +115,16 @@ TEST_F(ReportEndToEnd, StandsAloneWithEverySection) {
 TEST_F(ReportEndToEnd, EveryNumberEqualsTheSummarysNumber) {
     ASSERT_NE(page, nullptr);
     const std::string& out = compared->out;
-    const std::regex mapRow(
-        "\n(\\S+\\.map) +(\\d+) +(\\S+) +(\\S+) +(\\S+) +(\\d+)(?=\n)");
+    const std::regex mapRow("\n(\\S+\\.map) +(\\d+) +(\\S+) +(\\S+) +(\\S+) +(\\d+)(?=\n)");
     std::map<std::string, std::vector<std::string>> rows;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), mapRow);
          it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         rows[m[1]] = {m[2], m[3], m[4], m[5], m[6]};
-        EXPECT_THAT(*page, HasSubstr("<tr><td><code>" + m[1].str() + "</code></td><td>" +
-                                     m[2].str() + "</td><td>" + m[3].str() + "</td><td>" +
-                                     m[4].str() + "</td><td>" + m[5].str() + "</td><td>" +
-                                     m[6].str() + "</td></tr>"));
+        EXPECT_THAT(*page,
+                    HasSubstr("<tr><td><code>" + m[1].str() + "</code></td><td>" + m[2].str() +
+                              "</td><td>" + m[3].str() + "</td><td>" + m[4].str() + "</td><td>" +
+                              m[5].str() + "</td><td>" + m[6].str() + "</td></tr>"));
     }
     ASSERT_EQ(rows.size(), 7u) << out;
     const std::regex runRow("\n(\\S+\\.fmr) +(\\d+)  (\\S+\\.stc)(?=\n)");
@@ -126,9 +132,9 @@ TEST_F(ReportEndToEnd, EveryNumberEqualsTheSummarysNumber) {
     for (auto it = std::sregex_iterator(out.begin(), out.end(), runRow);
          it != std::sregex_iterator(); ++it, ++runs) {
         const std::smatch& m = *it;
-        EXPECT_THAT(*page, HasSubstr("<tr><td><code>" + m[1].str() + "</code></td><td>" +
-                                     m[2].str() + "</td><td><code>" + m[3].str() +
-                                     "</code></td></tr>"));
+        EXPECT_THAT(*page,
+                    HasSubstr("<tr><td><code>" + m[1].str() + "</code></td><td>" + m[2].str() +
+                              "</td><td><code>" + m[3].str() + "</code></td></tr>"));
     }
     EXPECT_EQ(runs, 2u);
     const auto median = [&](const std::string& map) { return rows[map].at(2); };
@@ -136,8 +142,8 @@ TEST_F(ReportEndToEnd, EveryNumberEqualsTheSummarysNumber) {
                                  ", model 1: " + median("demo_task_tSNR_residuals.map") + ")"));
     EXPECT_THAT(*page, HasSubstr("median adjusted R² (model 2: " + median("demo_full_R2adj.map") +
                                  ", model 1: " + median("demo_task_R2adj.map") + ")"));
-    EXPECT_THAT(*page, HasSubstr(" of the " + rows["demo_full_R2adj.map"].at(0) +
-                                 " analysed voxels."));
+    EXPECT_THAT(*page,
+                HasSubstr(" of the " + rows["demo_full_R2adj.map"].at(0) + " analysed voxels."));
     EXPECT_THAT(*page, HasSubstr("<th>voxels analysed</th><td>" +
                                  rows["demo_full_R2adj.map"].at(0) + " ("));
 }
