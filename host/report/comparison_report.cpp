@@ -18,7 +18,8 @@ h3 { font-size: 15px; margin: 12px 0 6px; }
 code { font: 13px ui-monospace, monospace; }
 .subtitle { color: #667; margin: 0; }
 .question { font-style: italic; color: #445; margin-bottom: 4px; }
-.answer { font-size: 16px; background: #eef3fb; border-left: 4px solid #3c6ec8; padding: 10px 14px; }
+.answer { font-size: 16px; background: #eef3fb; border-left: 4px solid #3c6ec8;
+          padding: 10px 14px; }
 .note { color: #556; font-size: 13px; margin: 4px 0 14px; }
 figure { margin: 8px 0 18px; break-inside: avoid; }
 figcaption { margin-bottom: 4px; }
