@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include "host/compare_command.h"
-#include "host/comparison_stats.h"
 #include "host/comparison_report_output.h"
+#include "host/comparison_stats.h"
 #include "host/fmr_document.h"
 #include "host/map_previews.h"
 

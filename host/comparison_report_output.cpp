@@ -14,12 +14,13 @@ class ReportOutput : public ComparisonReportOutput {
 
     SaveListener& listener() override { return collector_; }
 
-    std::string write(const RunSummary& summary, Console& console) override {
+    std::string write(const RunSummary& summary, const stats::ComparisonStatistics* statistics,
+                      Console& console) override {
         if (!collector_.anyMap()) {
             console.note("no map was saved, so there is no report");
             return "";
         }
-        report::writeReport(collector_.inputs(summary), path_);
+        report::writeReport(collector_.inputs(summary, statistics), path_);
         console.note("saved " + path_);
         return path_;
     }

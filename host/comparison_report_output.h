@@ -12,6 +12,9 @@
 #include "host/time_courses.h"
 
 namespace host {
+namespace stats {
+struct ComparisonStatistics;
+}
 
 // Whether this build of the host can write reports.
 bool reportsAvailable();
@@ -22,8 +25,10 @@ class ComparisonReportOutput {
     // Hears of the saves, to gather what the report shows.
     virtual SaveListener& listener() = 0;
     // Writes the report when a map was saved and notes its path on `console`; returns the path,
-    // empty when there was nothing to report. Throws WriteError or the SDM reader's errors.
-    virtual std::string write(const RunSummary& summary, Console& console) = 0;
+    // empty when there was nothing to report. `statistics` are those of --stats, null without.
+    // Throws WriteError or the SDM reader's errors.
+    virtual std::string write(const RunSummary& summary,
+                              const stats::ComparisonStatistics* statistics, Console& console) = 0;
 };
 
 // The report of comparing `model1` and `model2` on `run` (still as read, at `runPath`). Throws

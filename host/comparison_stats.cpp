@@ -80,7 +80,7 @@ class StatsOfComparison : public ComparisonStats {
                                          ": the statistics need this map, and it was not saved");
             }
         }
-        const stats::ComparisonStatistics statistics =
+        stats::ComparisonStatistics statistics =
             stats::computeStatistics(setup_, *r2adj_[0], *r2adj_[1], analysed_, options_);
         const stats::ComparisonMaps& maps = statistics.maps;
         if (statistics.setup.fTest) {
@@ -104,6 +104,11 @@ class StatsOfComparison : public ComparisonStats {
         file.commit();
         console_.note("saved " + files_.sidecar);
         summary.addLines(stats::summaryLines(statistics, files_.sidecar));
+        statistics_ = std::move(statistics);
+    }
+
+    const stats::ComparisonStatistics* statistics() const override {
+        return statistics_ ? &*statistics_ : nullptr;
     }
 
   private:
@@ -139,6 +144,7 @@ class StatsOfComparison : public ComparisonStats {
     stats::StatsFiles files_;
     std::string r2adjPaths_[2];
     std::optional<std::vector<float>> r2adj_[2];
+    std::optional<stats::ComparisonStatistics> statistics_;
 };
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "host/time_courses.h"
 
 namespace host {
+namespace stats {
+struct ComparisonStatistics;
+}
 
 // Whether this build of the host can make the statistics.
 bool statsAvailable();
@@ -25,6 +28,8 @@ class ComparisonStats : public SaveListener {
     // `previews`, when given, hears of each map written. Throws std::runtime_error (naming the
     // file) when a map the statistics need was not saved or a file cannot be written.
     virtual void finish(RunSummary& summary, SaveListener* previews) = 0;
+    // What finish computed, for the report; null before finish has succeeded.
+    virtual const stats::ComparisonStatistics* statistics() const = 0;
 };
 
 // Reads both designs and prepares the statistics on `run` as it is before the plug-in changes

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/comparison_stats.h"
 #include "host/comparison_report_output.h"
+#include "host/comparison_stats.h"
 #include "host/fmr_document.h"
 #include "host/host_context.h"
 #include "host/map_previews.h"
@@ -87,9 +87,10 @@ bool drivePlugin(const LoadedLibrary& library, const std::vector<std::string>& t
 }
 
 // Writes the report after the summary; false, with the reason noted, when it cannot be written.
-bool writeReport(ComparisonReportOutput& report, const RunSummary& summary, Console& console) {
+bool writeReport(ComparisonReportOutput& report, const RunSummary& summary,
+                 const ComparisonStats* stats, Console& console) {
     try {
-        report.write(summary, console);
+        report.write(summary, stats != nullptr ? stats->statistics() : nullptr, console);
         return true;
     } catch (const std::bad_alloc&) {
         console.note("report: not enough memory to write it");
@@ -166,7 +167,7 @@ int runSession(Options options, const SessionStreams& streams) {
         }
     }
     if (!summary.empty()) summary.print(streams.out);
-    const bool reported = report == nullptr || writeReport(*report, summary, console);
+    const bool reported = report == nullptr || writeReport(*report, summary, stats.get(), console);
     if (options.printParameters) printParameters(host.parameters(), streams.out);
     const bool clean =
         succeeded && reported && host.messageBoxCount() == 0 && host.faultCount() == 0;

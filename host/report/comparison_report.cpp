@@ -39,6 +39,8 @@ table.numbers td:not(:first-child), table.numbers th:not(:first-child) { text-al
 .key.interest { background: #3c6ec8; } .key.confound { background: #e68c1e; }
 .key.constant { background: #969696; }
 .warnings li { color: #8a4b00; }
+pre.summary { font: 12px ui-monospace, monospace; background: #f6f6f8; padding: 8px 10px;
+              overflow-x: auto; }
 section { break-inside: auto; }
 @media print { body { background: #fff; } main { padding: 0; } }
 )";

@@ -59,18 +59,25 @@ Mosaic robustMosaic(const ReportInputs& inputs, const ReportMap& map, std::strin
     return mosaic;
 }
 
+// The z of the F test where it passes the FDR threshold, when the statistics found any voxel.
 std::optional<Mosaic> zMosaic(const ReportInputs& inputs) {
-    if (!inputs.inference || inputs.inference->z.empty() || !inputs.inference->fdrThresholdZ) {
+    if (!inputs.statistics || inputs.statistics->maps.z.empty() || !inputs.statistics->fdrCut) {
         return std::nullopt;
     }
-    const float threshold = static_cast<float>(*inputs.inference->fdrThresholdZ);
+    const stats::ComparisonStatistics& statistics = *inputs.statistics;
+    const auto threshold = static_cast<float>(statistics.fdrCut->z);
     std::vector<float> significant;
-    for (float z : analysedValues(inputs, inputs.inference->z)) {
-        if (z >= threshold) significant.push_back(z);
+    std::vector<float> shown = onAnalysed(inputs, statistics.maps.z);
+    for (float& z : shown) {
+        if (z >= threshold) {
+            significant.push_back(z);
+        } else if (std::isfinite(z)) {
+            z = 0.0f;
+        }
     }
     Mosaic mosaic{"z of the F test at the FDR threshold",
                   "",
-                  onAnalysed(inputs, inputs.inference->z),
+                  std::move(shown),
                   threshold,
                   threshold,
                   "FDR",
@@ -78,9 +85,11 @@ std::optional<Mosaic> zMosaic(const ReportInputs& inputs) {
     mosaic.upper =
         std::max(threshold, percentile(std::move(significant), 98.0).value_or(threshold));
     mosaic.caption =
-        "Coloured where z ≥ " + shortNumber(threshold, 4) +
-        ", the Benjamini–Hochberg threshold at q = " + shortNumber(inputs.inference->fdrQ) +
-        "; full colour from " + shortNumber(mosaic.upper, 4) + ".";
+        "z of the F test with degrees of freedom corrected for autocorrelation, "
+        "coloured where it passes the Benjamini–Hochberg threshold at q = " +
+        shortNumber(statistics.fdrQ) + " (z ≥ " + shortNumber(threshold, 4) +
+        "), full colour from " + shortNumber(mosaic.upper, 4) +
+        " (the 98th percentile of the significant voxels).";
     return mosaic;
 }
 
@@ -154,6 +163,14 @@ std::string mapsSection(const ReportInputs& inputs) {
                   : missing("The Δ adjusted R² map", "R2adj3");
     if (const auto z = zMosaic(inputs)) {
         html += mosaicFigure(inputs, *z);
+    } else if (inputs.statistics && !inputs.statistics->setup.fTest) {
+        // Designs that are not nested have no valid F test: the information criterion decides.
+        ReportMap bic;
+        bic.path = "ΔBIC";
+        bic.values = inputs.statistics->maps.deltaBic;
+        html += mosaicFigure(inputs, robustMosaic(inputs, bic,
+                                                  "ΔBIC: model 2 − model 1, negative favours "
+                                                  "model 2 (no valid F test)"));
     } else if (f) {
         html +=
             mosaicFigure(inputs, robustMosaic(inputs, *f,

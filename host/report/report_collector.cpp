@@ -84,12 +84,15 @@ bool ReportCollector::anyMap() const {
     return false;
 }
 
-ReportInputs ReportCollector::inputs(const RunSummary& summary) const {
+ReportInputs ReportCollector::inputs(const RunSummary& summary,
+                                     const stats::ComparisonStatistics* statistics) const {
     ReportInputs inputs = inputs_;
     inputs.model1 = readDesign(inputs_.model1.path);
     inputs.model2 = readDesign(inputs_.model2.path);
     inputs.savedMaps = summary.maps();
     inputs.savedRuns = summary.runs();
+    inputs.summaryLines = summary.lines();
+    if (statistics != nullptr) inputs.statistics = *statistics;
     for (auto& map : inputs.maps) {
         if (!map) continue;
         for (const SummaryMapRow& row : inputs.savedMaps) {

@@ -32,9 +32,11 @@ class ReportCollector : public SaveListener {
 
     // Whether any map was saved: without one there is nothing to report.
     bool anyMap() const;
-    // The inputs of the report, with the summary's rows and the two designs read from their
-    // files. Throws the SDM reader's errors when a design cannot be read.
-    ReportInputs inputs(const RunSummary& summary) const;
+    // The inputs of the report, with the summary's rows and lines, the statistics when there are
+    // any (null: none) and the two designs read from their files. Throws the SDM reader's errors
+    // when a design cannot be read.
+    ReportInputs inputs(const RunSummary& summary,
+                        const stats::ComparisonStatistics* statistics) const;
 
   private:
     const TimeCourses& run_;

@@ -1,7 +1,8 @@
 #pragma once
 // Everything a comparison report shows, gathered while the comparison runs (ReportCollector)
 // or filled by a caller that ran the comparison itself: the run, the two designs, the maps with
-// the summary's statistics, carpets of time courses and what the inference step found.
+// the summary's statistics, carpets of time courses and, when they were made, the statistics of
+// how sure the comparison is (host/stats).
 
 #include <array>
 #include <cstddef>
@@ -11,9 +12,9 @@
 #include <vector>
 
 #include "host/geometry.h"
-#include "host/report/inference_results.h"
 #include "host/run_summary.h"
 #include "host/save_listener.h"
+#include "host/stats/comparison_statistics.h"
 
 namespace host::report {
 
@@ -59,11 +60,12 @@ struct ReportInputs {
     std::array<std::optional<ReportMap>, kMapKinds> maps;
     std::vector<SummaryMapRow> savedMaps;  // the summary's rows
     std::vector<SavedRun> savedRuns;
+    std::vector<std::string> summaryLines;  // the summary's lines after its tables
     std::optional<Carpet> data;
     std::optional<Carpet> cleaned1;  // when model 1's residual run was saved
     std::optional<Carpet> cleaned2;
-    std::optional<InferenceResults> inference;
-    std::vector<std::string> warnings;  // beside those the report finds itself
+    std::optional<stats::ComparisonStatistics> statistics;  // of --stats
+    std::vector<std::string> warnings;                      // beside those the report finds itself
 
     const std::optional<ReportMap>& map(MapKind kind) const {
         return maps[static_cast<std::size_t>(kind)];

@@ -7,6 +7,7 @@
 #include "host/report/design_summary.h"
 #include "host/report/html_text.h"
 #include "host/report/report_sections.h"
+#include "host/stats/nested_check.h"
 #include "sdm/path_names.h"
 
 namespace host::report {
@@ -46,23 +47,32 @@ std::string modelName(int model, const DesignSummary& design) {
            "</code>)";
 }
 
-std::string inferenceSentence(const InferenceResults& inference, std::size_t analysed) {
-    std::string text;
-    if (inference.nested) {
-        text += *inference.nested ? " The designs are nested, so F is a valid test: it is "
-                                    "significant at FDR q = " +
-                                        shortNumber(inference.fdrQ) + " in " +
-                                        percentOf(inference.significantVoxels, analysed) +
-                                        " of the analysed voxels."
-                                  : " The designs are not nested, so F is no valid test here; "
-                                    "read the information criterion.";
+// How sure: whether F is a valid test, how many voxels pass it at the FDR level, and which model
+// ΔBIC favours.
+std::string statisticsSentences(const stats::ComparisonStatistics& statistics) {
+    const stats::ComparisonSetup& setup = statistics.setup;
+    std::string text =
+        " The designs are " + std::string(stats::nestingName(setup.nesting.verdict)) + ".";
+    if (setup.fTest) {
+        text += " With degrees of freedom corrected for the run's autocorrelation (" +
+                shortNumber(setup.fTest->effective.numerator, 4) + " and " +
+                shortNumber(setup.fTest->effective.denominator, 4) +
+                "), F is significant at FDR q = " + shortNumber(statistics.fdrQ) + " in " +
+                std::to_string(statistics.significant) + " of " +
+                std::to_string(statistics.tested) + " voxels (" +
+                percentOf(statistics.significant, statistics.tested) + ").";
+    } else {
+        text += " There is no valid F test (" + escapeHtml(setup.noFTest) +
+                "): read the information criterion.";
     }
-    const std::size_t votes = inference.bicFavoursModel1 + inference.bicFavoursModel2;
-    if (votes > 0) {
-        text += " ΔBIC favours model 2 in " + percentOf(inference.bicFavoursModel2, analysed) +
-                " and model 1 in " + percentOf(inference.bicFavoursModel1, analysed) +
-                " of the analysed voxels.";
-    }
+    const std::size_t* bic = statistics.bicFavours;
+    text += " ΔBIC favours <b>" +
+            std::string(bic[1] > bic[0]   ? "model 2"
+                        : bic[0] > bic[1] ? "model 1"
+                                          : "neither") +
+            "</b>: model 2 in " + std::to_string(bic[1]) + " voxels (" +
+            percentOf(bic[1], statistics.analysed) + "), model 1 in " + std::to_string(bic[0]) +
+            " (" + percentOf(bic[0], statistics.analysed) + ").";
     return text;
 }
 
@@ -138,7 +148,7 @@ std::string verdictSection(const ReportInputs& inputs) {
         if (r2Finite > 0) html += " by adjusted R² in " + percentOf(r2Wins, analysed);
         html += " of the " + std::to_string(analysed) + " analysed voxels.";
     }
-    if (inputs.inference) html += inferenceSentence(*inputs.inference, analysed);
+    if (inputs.statistics) html += statisticsSentences(*inputs.statistics);
     return html + "</p></section>\n";
 }
 
@@ -198,6 +208,11 @@ std::string filesSection(const ReportInputs& inputs, const std::vector<std::stri
         }
         html += "</table>";
     }
+    if (!inputs.summaryLines.empty()) {
+        html += "<pre class=\"summary\">";
+        for (const std::string& line : inputs.summaryLines) html += escapeHtml(line) + "\n";
+        html += "</pre>";
+    }
     html += "<h3>Warnings</h3>";
     if (warnings.empty()) return html + "<p>None.</p></section>\n";
     html += "<ul class=\"warnings\">";
@@ -207,9 +222,9 @@ std::string filesSection(const ReportInputs& inputs, const std::vector<std::stri
 
 std::vector<std::string> reportWarnings(const ReportInputs& inputs) {
     std::vector<std::string> warnings = inputs.warnings;
-    if (inputs.inference) {
-        warnings.insert(warnings.end(), inputs.inference->warnings.begin(),
-                        inputs.inference->warnings.end());
+    if (inputs.statistics) {
+        const std::vector<std::string>& more = inputs.statistics->setup.warnings;
+        warnings.insert(warnings.end(), more.begin(), more.end());
     }
     if (inputs.analysedCount() == 0) {
         warnings.push_back("No voxel was analysed: every time course falls to " +

@@ -1,7 +1,7 @@
 // The report end to end: make_demo_data writes a small run and its two designs, `quorvis compare
-// ... --report` compares them with the real plug-in, and the page it writes must stand alone,
-// quote the summary's numbers exactly and open in a real browser (Debian's chromium, headless,
-// without network) with every section and no console error.
+// ... --stats --report` compares them with the real plug-in, and the page it writes must stand
+// alone, quote the summary's and the JSON sidecar's numbers exactly and open in a real browser
+// (Debian's chromium, headless, without network) with every section and no console error.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -38,7 +39,7 @@ class ReportEndToEnd : public testing::Test {
             data->root()));
         compared = new ProcessResult(host_test::runProcess(
             {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_run.nii.gz", "demo_task.sdm",
-             "demo_full.sdm", "--residuals", "1,2", "--report"},
+             "demo_full.sdm", "--residuals", "1,2", "--stats", "--report"},
             data->root()));
         if (fs::exists(data->path(kReport)))
             page = new std::string(host_test::readFile(data->path(kReport)));
@@ -126,7 +127,7 @@ TEST_F(ReportEndToEnd, EveryNumberEqualsTheSummarysNumber) {
                               "</td><td>" + m[3].str() + "</td><td>" + m[4].str() + "</td><td>" +
                               m[5].str() + "</td><td>" + m[6].str() + "</td></tr>"));
     }
-    ASSERT_EQ(rows.size(), 7u) << out;
+    ASSERT_EQ(rows.size(), 12u) << out;  // the plug-in's seven maps and five of the statistics
     const std::regex runRow("\n(\\S+\\.fmr) +(\\d+)  (\\S+\\.stc)(?=\n)");
     std::size_t runs = 0;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), runRow);
@@ -146,6 +147,55 @@ TEST_F(ReportEndToEnd, EveryNumberEqualsTheSummarysNumber) {
                 HasSubstr(" of the " + rows["demo_full_R2adj.map"].at(0) + " analysed voxels."));
     EXPECT_THAT(*page, HasSubstr("<th>voxels analysed</th><td>" +
                                  rows["demo_full_R2adj.map"].at(0) + " ("));
+    // The statistics' lines after the tables, as printed.
+    const std::size_t lines = out.find("\nStatistics of model 2 against model 1");
+    ASSERT_NE(lines, std::string::npos) << out;
+    std::istringstream statistics(out.substr(lines + 1));
+    for (std::string line; std::getline(statistics, line);) {
+        // As HTML writes the text: the five characters with a meaning in markup as references.
+        std::string escaped;
+        for (char c : line) {
+            switch (c) {
+                case '"':
+                    escaped += "&quot;";
+                    break;
+                case '\'':
+                    escaped += "&#39;";
+                    break;
+                case '<':
+                    escaped += "&lt;";
+                    break;
+                case '>':
+                    escaped += "&gt;";
+                    break;
+                case '&':
+                    escaped += "&amp;";
+                    break;
+                default:
+                    escaped += c;
+            }
+        }
+        EXPECT_NE(page->find(escaped + "\n"), std::string::npos) << escaped;
+    }
+}
+
+TEST_F(ReportEndToEnd, TheVerdictQuotesTheSidecarsCounts) {
+    ASSERT_NE(page, nullptr);
+    const auto sidecar = nlohmann::json::parse(
+        host_test::readFile(data->path("demo_full_stats_diff_demo_task.json")));
+    const auto count = [&](const nlohmann::json& value) {
+        return std::to_string(value.get<std::size_t>());
+    };
+    const nlohmann::json& test = sidecar.at("f_test");
+    EXPECT_THAT(*page, HasSubstr("The designs are " +
+                                 sidecar.at("nested").at("verdict").get<std::string>() + "."));
+    EXPECT_THAT(*page, HasSubstr("significant at FDR q = 0.05 in " +
+                                 count(test.at("fdr").at("significant_voxels")) + " of " +
+                                 count(test.at("tested_voxels")) + " voxels ("));
+    const nlohmann::json& bic = sidecar.at("delta_bic");
+    EXPECT_THAT(*page, HasSubstr(": model 2 in " + count(bic.at("favours_model2")) + " voxels ("));
+    EXPECT_THAT(*page, HasSubstr("), model 1 in " + count(bic.at("favours_model1")) + " ("));
+    EXPECT_THAT(*page, HasSubstr("<b>z of the F test at the FDR threshold</b>"));
 }
 
 TEST_F(ReportEndToEnd, ChromiumRendersItToAScreenshotAndAPdf) {

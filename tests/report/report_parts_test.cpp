@@ -133,7 +133,7 @@ TEST(ReportCollector, FilesMapsByNameAndTakesCleanedCarpetsAtTheirSave) {
     }
     ASSERT_TRUE(collector.anyMap());
 
-    const ReportInputs inputs = collector.inputs(summary);
+    const ReportInputs inputs = collector.inputs(summary, nullptr);
     EXPECT_EQ(inputs.analysed, (std::vector<std::uint8_t>{1, 0, 1}));
     EXPECT_EQ(inputs.meanImage, (std::vector<float>{500, 50, 895}));
     for (std::size_t kind = 0; kind < kMapKinds; ++kind) {
@@ -180,7 +180,7 @@ TEST(ReportWarnings, NameWhatAReaderMustKnow) {
     EXPECT_THAT(all, HasSubstr("The map tSNR1 was not saved"));
 }
 
-TEST(ReportHtml, EscapesNamesAndTakesTheInferenceResultsWhenGiven) {
+TEST(ReportHtml, EscapesNamesAndTakesTheStatisticsWhenGiven) {
     ReportInputs inputs;
     inputs.runPath = "run<1>.nii";
     inputs.volumes = 4;
@@ -198,15 +198,22 @@ TEST(ReportHtml, EscapesNamesAndTakesTheInferenceResultsWhenGiven) {
     EXPECT_THAT(page, HasSubstr("a&amp;b.sdm"));
     EXPECT_THAT(page, testing::Not(HasSubstr("<script>")));
     EXPECT_THAT(page, testing::Not(HasSubstr("nested")));
+    EXPECT_THAT(page, HasSubstr("The F map needs <code>--maps Fmap</code>."));
 
-    InferenceResults inference;
-    inference.nested = false;
-    inference.bicFavoursModel2 = 1;
-    inference.warnings = {"the designs are not nested"};
-    inputs.inference = inference;
+    stats::ComparisonStatistics statistics;
+    statistics.setup.nesting.verdict = stats::Nesting::notNested;
+    statistics.setup.noFTest = "the designs are not nested";
+    statistics.setup.warnings = {"the designs are not nested"};
+    statistics.analysed = 2;
+    statistics.bicFavours[1] = 1;
+    statistics.maps.deltaBic = {-12.0f, 3.0f};
+    inputs.statistics = statistics;
     page = reportHtml(inputs);
-    EXPECT_THAT(page, HasSubstr("The designs are not nested, so F is no valid test here"));
-    EXPECT_THAT(page, HasSubstr("ΔBIC favours model 2 in 50.0 %"));
+    EXPECT_THAT(page, HasSubstr("The designs are not nested. There is no valid F test (the "
+                                "designs are not nested): read the information criterion."));
+    EXPECT_THAT(page, HasSubstr("ΔBIC favours <b>model 2</b>: model 2 in 1 voxels (50.0 %), "
+                                "model 1 in 0 (0.0 %)."));
+    EXPECT_THAT(page, HasSubstr("<b>ΔBIC: model 2 − model 1"));
     EXPECT_THAT(page, HasSubstr("<li>the designs are not nested</li>"));
 }
 
