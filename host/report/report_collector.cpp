@@ -13,12 +13,6 @@ std::string nameOf(const std::string& path) {
 
 }  // namespace
 
-std::size_t ReportInputs::analysedCount() const {
-    std::size_t count = 0;
-    for (std::uint8_t a : analysed) count += a;
-    return count;
-}
-
 std::string reportPath(const std::string& model1, const std::string& model2) {
     return sdm::stripExtension(model2) + "_vs_" + nameOf(model1) + "_report.html";
 }

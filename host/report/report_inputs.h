@@ -4,6 +4,7 @@
 // the summary's statistics, carpets of time courses and, when they were made, the statistics of
 // how sure the comparison is (host/stats).
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,9 @@ struct ReportInputs {
     const std::optional<ReportMap>& map(MapKind kind) const {
         return maps[static_cast<std::size_t>(kind)];
     }
-    std::size_t analysedCount() const;
+    std::size_t analysedCount() const {
+        return static_cast<std::size_t>(std::count(analysed.begin(), analysed.end(), 1));
+    }
 };
 
 }  // namespace host::report

@@ -254,12 +254,14 @@ std::vector<std::string> reportWarnings(const ReportInputs& inputs) {
                                "R² rest on few of them.");
         }
     }
-    if (!inputs.map(MapKind::kF) && inputs.model1.predictors() == inputs.model2.predictors()) {
+    const bool noFMap =
+        !inputs.map(MapKind::kF) && inputs.model1.predictors() == inputs.model2.predictors();
+    if (noFMap) {
         warnings.push_back("No F map: both designs have " +
                            std::to_string(inputs.model1.predictors()) + " predictors.");
     }
     for (std::size_t kind = 0; kind < kMapKinds; ++kind) {
-        if (!inputs.maps[kind]) {
+        if (!inputs.maps[kind] && !(noFMap && static_cast<MapKind>(kind) == MapKind::kF)) {
             warnings.push_back(std::string("The map ") + mapSwitch(static_cast<MapKind>(kind)) +
                                " was not saved; the report shows less without it.");
         }

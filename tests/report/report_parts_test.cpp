@@ -178,6 +178,7 @@ TEST(ReportWarnings, NameWhatAReaderMustKnow) {
     EXPECT_THAT(all, HasSubstr("Model 2 leaves 17 residual degrees of freedom"));
     EXPECT_THAT(all, HasSubstr("No F map: both designs have 3 predictors."));
     EXPECT_THAT(all, HasSubstr("The map tSNR1 was not saved"));
+    EXPECT_THAT(all, testing::Not(HasSubstr("The map Fmap was not saved")));
 }
 
 TEST(ReportHtml, EscapesNamesAndTakesTheStatisticsWhenGiven) {
