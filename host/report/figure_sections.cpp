@@ -93,20 +93,25 @@ std::optional<Mosaic> zMosaic(const ReportInputs& inputs) {
     return mosaic;
 }
 
-// The display slices that hold analysed voxels: slices of background show nothing.
+// The display slices that hold a tenth or more of the analysed voxels of the fullest slice: the
+// first and last slices of a head hold a few stray voxels and show little.
 std::pair<int, int> analysedSlab(const ReportInputs& inputs,
                                  const preview::DisplayOrientation& orientation) {
     const Geometry& g = inputs.geometry;
     const std::vector<float> analysed(inputs.analysed.begin(), inputs.analysed.end());
     const preview::DisplayVolume display =
         preview::reoriented(analysed, {g.dim[0], g.dim[1], g.dim[2]}, orientation);
-    const std::size_t slice = static_cast<std::size_t>(display.dims[0]) * display.dims[1];
+    const auto slice = static_cast<std::ptrdiff_t>(display.dims[0]) * display.dims[1];
+    std::vector<std::ptrdiff_t> counts;
+    for (int z = 0; z < display.dims[2]; ++z) {
+        const auto begin = display.values.begin() + slice * z;
+        counts.push_back(std::count(begin, begin + slice, 1.0f));
+    }
+    const std::ptrdiff_t fullest = *std::max_element(counts.begin(), counts.end());
     int first = -1;
     int last = -1;
     for (int z = 0; z < display.dims[2]; ++z) {
-        const auto begin = display.values.begin() + static_cast<std::ptrdiff_t>(slice * z);
-        if (std::any_of(begin, begin + static_cast<std::ptrdiff_t>(slice),
-                        [](float a) { return a != 0.0f; })) {
+        if (fullest > 0 && counts[static_cast<std::size_t>(z)] * 10 >= fullest) {
             if (first < 0) first = z;
             last = z;
         }
