@@ -38,7 +38,7 @@ class ReportEndToEnd : public testing::Test {
             {MAKE_DEMO_DATA_PATH, "--out", ".", "--dims", "24", "24", "12", "--volumes", "60"},
             data->root()));
         compared = new ProcessResult(host_test::runProcess(
-            {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_run.nii.gz", "demo_task.sdm",
+            {QUORVIS_PATH, "--plugin", TANDREL_PATH, "compare", "demo_bold.nii.gz", "demo_task.sdm",
              "demo_full.sdm", "--residuals", "1,2", "--stats", "--report"},
             data->root()));
         if (fs::exists(data->path(kReport)))
