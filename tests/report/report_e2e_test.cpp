@@ -147,36 +147,25 @@ TEST_F(ReportEndToEnd, EveryNumberEqualsTheSummarysNumber) {
                 HasSubstr(" of the " + rows["demo_full_R2adj.map"].at(0) + " analysed voxels."));
     EXPECT_THAT(*page, HasSubstr("<th>voxels analysed</th><td>" +
                                  rows["demo_full_R2adj.map"].at(0) + " ("));
-    // The statistics' lines after the tables, as printed.
+    // The statistics' lines after the tables, as printed: the page's summary block, its
+    // character references read back, ends with them.
     const std::size_t lines = out.find("\nStatistics of model 2 against model 1");
     ASSERT_NE(lines, std::string::npos) << out;
-    std::istringstream statistics(out.substr(lines + 1));
-    for (std::string line; std::getline(statistics, line);) {
-        // As HTML writes the text: the five characters with a meaning in markup as references.
-        std::string escaped;
-        for (char c : line) {
-            switch (c) {
-                case '"':
-                    escaped += "&quot;";
-                    break;
-                case '\'':
-                    escaped += "&#39;";
-                    break;
-                case '<':
-                    escaped += "&lt;";
-                    break;
-                case '>':
-                    escaped += "&gt;";
-                    break;
-                case '&':
-                    escaped += "&amp;";
-                    break;
-                default:
-                    escaped += c;
-            }
+    const std::size_t open = page->find("<pre class=\"summary\">");
+    const std::size_t close = page->find("</pre>", open);
+    ASSERT_NE(close, std::string::npos);
+    std::string block = page->substr(open + 21, close - open - 21);
+    for (const auto& [reference, character] : {std::pair{"&quot;", "\""},
+                                               {"&#39;", "'"},
+                                               {"&lt;", "<"},
+                                               {"&gt;", ">"},
+                                               {"&amp;", "&"}}) {
+        for (std::size_t at = block.find(reference); at != std::string::npos;
+             at = block.find(reference, at + 1)) {
+            block.replace(at, std::string(reference).size(), character);
         }
-        EXPECT_NE(page->find(escaped + "\n"), std::string::npos) << escaped;
     }
+    EXPECT_EQ(block, out.substr(lines));
 }
 
 TEST_F(ReportEndToEnd, TheVerdictQuotesTheSidecarsCounts) {
