@@ -16,7 +16,7 @@ std::string distributionsSection(const ReportInputs& inputs);
 std::string timeSection(const ReportInputs& inputs);
 std::string filesSection(const ReportInputs& inputs, const std::vector<std::string>& warnings);
 
-// What a reader should be warned of: the caller's and the inference step's warnings, then the
+// What a reader should be warned of: the caller's and the statistics' warnings, then the
 // report's own findings (non-finite map values, a confound that resembles a task predictor, few
 // residual degrees of freedom, maps left out, no voxel analysed).
 std::vector<std::string> reportWarnings(const ReportInputs& inputs);
