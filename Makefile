@@ -1,15 +1,20 @@
 # Thin front over CMake. Every target first makes sure the machine has what the build needs.
 JOBS ?= $(shell nproc)
+# The build's own makes are nested; their "Entering directory" lines only hide what happened.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all bootstrap build test test-sanitize demo bench clean
+.PHONY: all bootstrap configure build test test-sanitize demo bench clean
 
 all: build
 
 bootstrap:
 	@scripts/bootstrap
 
-build: bootstrap
+configure: bootstrap
 	@cmake --preset default >/dev/null
+
+# Everything: the plug-in, quorvis, the test suite and the Windows package.
+build: configure
 	@cmake --build --preset default -j $(JOBS)
 
 test: build
@@ -20,7 +25,9 @@ test-sanitize: bootstrap
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the plug-in, quorvis and the demo data generator.
+demo: configure
+	@cmake --build --preset default -j $(JOBS) --target Tandrel quorvis make_demo_data
 	@scripts/demo
 
 # The voxel-loop benchmark in a Release build, beside the numpy peer of ../shared/bench.

@@ -31,17 +31,28 @@ std::string summaryNumber(const std::optional<double>& value) {
 
 std::vector<std::uint8_t> analysedVoxels(const TimeCourses& run) {
     const std::size_t voxels = run.voxelsPerVolume();
-    if (run.nrOfVolumes() == 0) return std::vector<std::uint8_t>(voxels, 0);
+    std::vector<std::uint8_t> analysed(voxels, 0);
+    if (run.nrOfVolumes() == 0) return analysed;
+    // A block of voxels at a time through every volume, so the running minima stay in the cache
+    // while each volume contributes one contiguous stretch. The comparison is written as a
+    // select so that it runs as vector code; a NaN compares false and never replaces a minimum.
+    constexpr std::size_t kBlock = 8192;
     const float* const* volumes = run.volumes();
-    std::vector<float> smallest(volumes[0], volumes[0] + voxels);
-    for (std::int32_t t = 1; t < run.nrOfVolumes(); ++t) {
-        const float* volume = volumes[t];
-        for (std::size_t i = 0; i < voxels; ++i) {
-            if (smallest[i] > volume[i]) smallest[i] = volume[i];
+    std::vector<float> smallest(std::min(kBlock, voxels));
+    for (std::size_t first = 0; first < voxels; first += kBlock) {
+        const std::size_t count = std::min(kBlock, voxels - first);
+        std::copy_n(volumes[0] + first, count, smallest.begin());
+        for (std::int32_t t = 1; t < run.nrOfVolumes(); ++t) {
+            const float* volume = volumes[t] + first;
+            float* minimum = smallest.data();
+            for (std::size_t i = 0; i < count; ++i) {
+                minimum[i] = minimum[i] > volume[i] ? volume[i] : minimum[i];
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            analysed[first + i] = smallest[i] > kAnalysedIntensity;
         }
     }
-    std::vector<std::uint8_t> analysed(voxels);
-    for (std::size_t i = 0; i < voxels; ++i) analysed[i] = smallest[i] > kAnalysedIntensity;
     return analysed;
 }
 
@@ -79,9 +90,13 @@ MapStatistics mapStatistics(std::span<const float> values, std::span<const std::
 }
 
 void RunSummary::mapSaved(const SavedMap& saved) {
-    const std::vector<std::uint8_t> analysed = analysedVoxels(saved.run);
+    // The mask is taken at the first map of a run and kept for the maps after it.
+    if (maskRun_ != saved.run.volumes()) {
+        analysed_ = analysedVoxels(saved.run);
+        maskRun_ = saved.run.volumes();
+    }
     const std::span<const float> values(saved.map.values(), saved.run.voxelsPerVolume());
-    addMap(saved.path, mapStatistics(values, analysed));
+    addMap(saved.path, mapStatistics(values, analysed_));
 }
 
 void RunSummary::addMap(std::string path, MapStatistics statistics) {
@@ -93,6 +108,7 @@ void RunSummary::addLines(const std::vector<std::string>& lines) {
 }
 
 void RunSummary::runSaved(const SavedRun& saved) {
+    maskRun_ = nullptr;  // the plug-in changes the run's values around a run save
     runs_.push_back(saved);
 }
 

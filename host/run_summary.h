@@ -4,7 +4,9 @@
 // finite), and each residual run with its number of volumes. Background voxels hold 0 in every
 // map, so statistics over the whole grid would say little; the plug-in analyses a voxel when its
 // time course stays above a fixed intensity, and the host applies the same rule to the run as it
-// was when the map was saved.
+// was when the map was saved. A plug-in changes the run's values only around a run save, so the
+// mask is taken at the first map after a run save (or at the first map) and serves the maps after
+// it: the run is scanned once, not once per map.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +77,8 @@ class RunSummary : public SaveListener {
     std::vector<SummaryMapRow> maps_;
     std::vector<SavedRun> runs_;
     std::vector<std::string> lines_;
+    const float* const* maskRun_ = nullptr;  // the run analysed_ was taken from
+    std::vector<std::uint8_t> analysed_;
 };
 
 }  // namespace host

@@ -52,6 +52,22 @@ TEST(AnalysedVoxels, FollowThePluginsIntensityRule) {
     }
 }
 
+// The run is scanned a block of voxels at a time: voxels on every side of a block's edge, and
+// the last voxel of a grid that ends inside a block, follow the same rule.
+TEST(AnalysedVoxels, SameRuleAcrossBlocksOfVoxels) {
+    constexpr std::size_t kVoxels = 2 * 8192 + 5;
+    std::vector<std::vector<float>> timeCourses(kVoxels, {500.0f, 400.0f, 300.0f});
+    for (const std::size_t dip : {std::size_t{8191}, std::size_t{8192}, kVoxels - 1}) {
+        timeCourses[dip][2] = 99.0f;
+    }
+    timeCourses[8193][0] = kNaN;
+    const std::vector<std::uint8_t> analysed = analysedVoxels(runOf(timeCourses));
+    for (std::size_t i = 0; i < kVoxels; ++i) {
+        const bool dropped = i == 8191 || i == 8192 || i == 8193 || i == kVoxels - 1;
+        ASSERT_EQ(analysed[i] == 0, dropped) << "voxel " << i;
+    }
+}
+
 TEST(MapStatistics, OverTheFiniteValuesOfTheAnalysedVoxels) {
     // Unmarked voxels (the 0s and the -50) take no part; NaN and infinity are only counted.
     const std::vector<float> values = {0.0f, 4.0f, -50.0f, 1.0f, kNaN, 9.0f, kInf, 2.0f, 0.0f};
@@ -136,6 +152,24 @@ TEST(RunSummary, TakesTheHostsOwnMapsAndLinesAfterTheTables) {
               "d/z.map             4        -1.5        0.25           3           0\n"
               "\n"
               "Statistics\n");
+}
+
+// The maps saved one after another share the mask taken at the first of them: the run is not
+// scanned again for every map.
+TEST(RunSummary, TakesTheMaskOnceForTheMapsOfARun) {
+    TimeCourses run = runOf({{500.0f, 600.0f}, {50.0f, 50.0f}});
+    FmrMap map(run.geometry());
+    const DialogParameters parameters;
+    RunSummary summary;
+    const std::string first = "first.map";
+    summary.mapSaved(SavedMap{first, map, run, parameters});
+    run.volumes()[0][1] = 1000.0f;
+    run.volumes()[1][1] = 1000.0f;
+    const std::string second = "second.map";
+    summary.mapSaved(SavedMap{second, map, run, parameters});
+    std::ostringstream out;
+    summary.print(out);
+    EXPECT_THAT(out.str(), testing::HasSubstr("second.map             1"));
 }
 
 TEST(RunSummary, LeavesOutATableWithoutRows) {
