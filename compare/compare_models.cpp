@@ -124,13 +124,15 @@ bool compareModels(std::ostream& log) {
         }
     }();
 
-    if (switches.residuals1) {
-        saveResiduals(model1.design.path, fmrPath, timeCourses, header.NrOfVolumes,
-                      result.analysedVoxels, result.keptResiduals1, log);
-    }
-    if (switches.residuals2) {
-        saveResiduals(model2.design.path, fmrPath, timeCourses, header.NrOfVolumes,
-                      result.analysedVoxels, result.keptResiduals2, log);
+    {
+        // The run gets its data back here, before the maps are saved, also when a save throws.
+        ResidualHandOver handOver(timeCourses, header.NrOfVolumes, result.analysedVoxels);
+        if (switches.residuals1) {
+            handOver.save(model1.design.path, fmrPath, result.keptResiduals1, log);
+        }
+        if (switches.residuals2) {
+            handOver.save(model2.design.path, fmrPath, result.keptResiduals2, log);
+        }
     }
     saveSelectedMaps(switches, model1.design.path, model2.design.path, result,
                      model1.design.nrOfPredictors.value, model2.design.nrOfPredictors.value,

@@ -1,6 +1,8 @@
 #include "compare/residual_output.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 #include <utility>
 
 #include "compare/log_message.h"
@@ -11,57 +13,63 @@
 namespace compare {
 namespace {
 
-// Exchanges the kept residuals with the host's values at the analysed voxels. Applied twice it
-// restores both sides, which is what makes the restore after a save cheap and allocation-free.
-void swapWithHost(float* const* timeCourses, std::int32_t nrOfVolumes,
-                  const std::vector<std::int32_t>& analysedVoxels,
-                  std::vector<numerics::Vector>& keptResiduals) noexcept {
-    for (std::size_t v = 0; v < analysedVoxels.size(); ++v) {
-        const std::int32_t voxel = analysedVoxels[v];
-        numerics::Vector& residual = keptResiduals[v];
-        for (std::int32_t t = 0; t < nrOfVolumes; ++t) {
-            std::swap(timeCourses[t][voxel], residual[t]);
+// Calls pair(host value, kept value) for every analysed voxel, volume by volume: the host's array
+// of each volume in increasing voxel order, each group's row of that volume from start to end.
+template <class Kept, class Pair>
+void pairVolumeByVolume(float* const* timeCourses, std::int32_t nrOfVolumes,
+                        const std::vector<std::int32_t>& analysedVoxels, Kept& kept, Pair pair) {
+    constexpr std::size_t kGroup = KeptResiduals::kGroupVoxels;
+    const std::size_t count = analysedVoxels.size();
+    for (std::int32_t t = 0; t < nrOfVolumes; ++t) {
+        float* volume = timeCourses[t];
+        const std::size_t row = static_cast<std::size_t>(t) * kGroup;
+        for (std::size_t first = 0; first < count; first += kGroup) {
+            auto* values = kept.group(first / kGroup) + row;
+            const std::int32_t* voxel = analysedVoxels.data() + first;
+            const std::size_t lanes = std::min(kGroup, count - first);
+            for (std::size_t l = 0; l < lanes; ++l) pair(volume[voxel[l]], values[l]);
         }
     }
 }
 
-// Puts the host's data back when the save ends, however it ends.
-class SwapBackGuard {
-  public:
-    SwapBackGuard(float* const* timeCourses, std::int32_t nrOfVolumes,
-                  const std::vector<std::int32_t>& analysedVoxels,
-                  std::vector<numerics::Vector>& keptResiduals)
-        : timeCourses_(timeCourses),
-          nrOfVolumes_(nrOfVolumes),
-          analysedVoxels_(analysedVoxels),
-          keptResiduals_(keptResiduals) {
-        swapWithHost(timeCourses_, nrOfVolumes_, analysedVoxels_, keptResiduals_);
-    }
-    ~SwapBackGuard() { swapWithHost(timeCourses_, nrOfVolumes_, analysedVoxels_, keptResiduals_); }
-    SwapBackGuard(const SwapBackGuard&) = delete;
-    SwapBackGuard& operator=(const SwapBackGuard&) = delete;
-
-  private:
-    float* const* timeCourses_;
-    std::int32_t nrOfVolumes_;
-    const std::vector<std::int32_t>& analysedVoxels_;
-    std::vector<numerics::Vector>& keptResiduals_;
-};
-
 }  // namespace
 
-void saveResiduals(const std::string& sdmPath, const std::string& fmrPath,
-                   float* const* timeCourses, std::int32_t nrOfVolumes,
-                   const std::vector<std::int32_t>& analysedVoxels,
-                   std::vector<numerics::Vector>& keptResiduals, std::ostream& log) {
+ResidualHandOver::ResidualHandOver(float* const* timeCourses, std::int32_t nrOfVolumes,
+                                   const std::vector<std::int32_t>& analysedVoxels)
+    : timeCourses_(timeCourses), volumes_(nrOfVolumes), analysedVoxels_(analysedVoxels) {}
+
+ResidualHandOver::~ResidualHandOver() {
+    restore();
+}
+
+void ResidualHandOver::save(const std::string& sdmPath, const std::string& fmrPath,
+                            KeptResiduals& residuals, std::ostream& log) {
+    if (residuals.size() != analysedVoxels_.size() || residuals.nrOfVolumes() != volumes_) {
+        throw std::logic_error("residual hand-over: " + std::to_string(residuals.size()) +
+                               " kept courses for " + std::to_string(analysedVoxels_.size()) +
+                               " analysed voxels");
+    }
     const std::string sdmName = sdm::fileName(sdmPath);
     logMessage(log, ">  Saving Residuals of confounds of " + sdmName);
 
     const std::string newFmrPath = residualRunPath(sdmPath, fmrPath);
     const std::string stcName = sdm::stripExtension(sdm::fileName(newFmrPath));
 
-    const SwapBackGuard cleanedRunInHost(timeCourses, nrOfVolumes, analysedVoxels, keptResiduals);
+    exchange(residuals);
+    if (original_ == nullptr) original_ = &residuals;
     plugin::hostApi.zvSaveFMRAndSTC(newFmrPath.c_str(), stcName.c_str());
+}
+
+void ResidualHandOver::exchange(KeptResiduals& residuals) noexcept {
+    pairVolumeByVolume(timeCourses_, volumes_, analysedVoxels_, residuals,
+                       [](float& host, float& kept) { std::swap(host, kept); });
+}
+
+void ResidualHandOver::restore() noexcept {
+    if (original_ == nullptr) return;
+    pairVolumeByVolume(timeCourses_, volumes_, analysedVoxels_, *original_,
+                       [](float& host, const float& kept) { host = kept; });
+    original_ = nullptr;
 }
 
 }  // namespace compare

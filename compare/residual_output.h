@@ -8,19 +8,44 @@
 #include <string>
 #include <vector>
 
-#include "numerics/vector.h"
+#include "compare/kept_residuals.h"
 
 namespace compare {
 
-// Saves one model's kept residuals as the run fmrPath with "_min_confounds_of_" and
-// the design's file name (without extension) inserted before its extension; the time-course file
-// is named after the new run. At the analysed voxels the saved run holds the kept residuals, at
-// every other voxel the data. Afterwards, whether the save returned or failed, the host's time
-// courses and keptResiduals hold exactly what they held before: the values are swapped in place
-// for the save and swapped back, so no second copy of the run is needed.
-void saveResiduals(const std::string& sdmPath, const std::string& fmrPath,
-                   float* const* timeCourses, std::int32_t nrOfVolumes,
-                   const std::vector<std::int32_t>& analysedVoxels,
-                   std::vector<numerics::Vector>& keptResiduals, std::ostream& log);
+// Lends the host's run to one residual save after another and gives the run its data back once,
+// when the hand-over ends, however it ends.
+//
+// Each save exchanges the kept residuals with the host's values at the analysed voxels, volume
+// by volume, so each of the host's volume arrays is walked in increasing voxel order. The first
+// save's kept residuals then hold the run's own values; a later save exchanges the run's current
+// values (the previous model's residuals) with its own. At the end the run's own values are
+// copied back from the first block, so no second copy of the run is ever made. The kept residuals
+// given to save() are used up: afterwards they hold the run's values or another model's
+// residuals.
+class ResidualHandOver {
+  public:
+    ResidualHandOver(float* const* timeCourses, std::int32_t nrOfVolumes,
+                     const std::vector<std::int32_t>& analysedVoxels);
+    ResidualHandOver(const ResidualHandOver&) = delete;
+    ResidualHandOver& operator=(const ResidualHandOver&) = delete;
+    // Restores the host's run.
+    ~ResidualHandOver();
+
+    // Saves `residuals` as the run fmrPath with "_min_confounds_of_" and the design's file name
+    // (without extension) inserted before its extension; the time-course file is named after the
+    // new run. At the analysed voxels the saved run holds the kept residuals, at every other
+    // voxel the data.
+    void save(const std::string& sdmPath, const std::string& fmrPath, KeptResiduals& residuals,
+              std::ostream& log);
+
+  private:
+    void exchange(KeptResiduals& residuals) noexcept;
+    void restore() noexcept;
+
+    float* const* timeCourses_;
+    std::int32_t volumes_;
+    const std::vector<std::int32_t>& analysedVoxels_;
+    const KeptResiduals* original_ = nullptr;  // holds the run's own values once lent
+};
 
 }  // namespace compare

@@ -23,8 +23,8 @@ ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSet
                             numerics::Volume(dim, 0.0f),
                             numerics::Volume(dim, 0.0f),
                             {},
-                            {},
-                            {}};
+                            KeptResiduals(nrOfVolumes),
+                            KeptResiduals(nrOfVolumes)};
 
     const float n = static_cast<float>(nrOfVolumes);
     const float p1 = static_cast<float>(model1.x.cols);
@@ -49,8 +49,8 @@ ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSet
             result.R2adj2.data[i] = kNaN;
             if (p1 != p2) result.F.data[i] = kNaN;
         }
-        if (keepResiduals1) result.keptResiduals1.push_back(std::move(fit1.cleaned));
-        if (keepResiduals2) result.keptResiduals2.push_back(std::move(fit2.cleaned));
+        if (keepResiduals1) result.keptResiduals1.append(fit1.cleaned.data);
+        if (keepResiduals2) result.keptResiduals2.append(fit2.cleaned.data);
     }
     return result;
 }

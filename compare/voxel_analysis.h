@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "compare/kept_residuals.h"
 #include "compare/model_setup.h"
-#include "numerics/vector.h"
 #include "numerics/volume.h"
 
 namespace compare {
@@ -25,8 +25,8 @@ struct ComparisonResult {
     std::vector<std::int32_t> analysedVoxels;
     // One cleaned time course per analysed voxel, in the order above; filled only when the
     // model's residual switch is on, empty otherwise.
-    std::vector<numerics::Vector> keptResiduals1;
-    std::vector<numerics::Vector> keptResiduals2;
+    KeptResiduals keptResiduals1;
+    KeptResiduals keptResiduals2;
 };
 
 // Fits both models at every voxel. timeCourses is the host's array of nrOfVolumes pointers, each

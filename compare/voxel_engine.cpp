@@ -10,7 +10,7 @@ namespace {
 // Voxels per tile. A tile holds NrOfVolumes rows of this many floats (plus slack) in each of its
 // time-course arrays (the data and the two cleaned courses): under 1 MB at 1000 volumes, and the
 // kernels work on 32 lanes of it at a time, so what they touch stays in the second-level cache.
-constexpr std::int32_t kTileLanes = 64;
+constexpr std::int32_t kTileLanes = KeptResiduals::kGroupVoxels;
 // Lanes per row of the tile's arrays: the voxels and the slack the vector copies write into.
 constexpr std::int32_t kTileStride = kTileLanes + kGatherSlack;
 // Voxels per slab: each volume contributes one stretch of 512 bytes per slab (the kernels fetch
@@ -128,8 +128,8 @@ ComparisonResult VoxelEngine::analyse(std::int32_t dimX, std::int32_t dimY, std:
                             numerics::Volume(dim, 0.0f),
                             numerics::Volume(dim, 0.0f),
                             {},
-                            {},
-                            {}};
+                            KeptResiduals(volumes_),
+                            KeptResiduals(volumes_)};
     if (volumes_ < 1) return result;  // no samples: no minimum can lie above the floor
 
     const std::int32_t voxelCount = result.F.voxelCount();
@@ -185,18 +185,10 @@ void VoxelEngine::fitTile(ComparisonResult& result, bool keepResiduals1, bool ke
         result.R2adj2.data[i] = model2.r2adj[l];
         if (job_.withF) result.F.data[i] = job_.f[l];
     }
-    if (keepResiduals1) keepCleaned(model1, result.keptResiduals1);
-    if (keepResiduals2) keepCleaned(model2, result.keptResiduals2);
+    // A tile is full (or the last one), so each kept tile is one group of the kept residuals.
+    if (keepResiduals1) result.keptResiduals1.appendGroup(model1.cleaned, kTileStride, job_.lanes);
+    if (keepResiduals2) result.keptResiduals2.appendGroup(model2.cleaned, kTileStride, job_.lanes);
     job_.lanes = 0;
-}
-
-void VoxelEngine::keepCleaned(const TileModel& model, std::vector<numerics::Vector>& kept) const {
-    for (std::int32_t l = 0; l < job_.lanes; ++l) {
-        numerics::Vector& cleaned = kept.emplace_back(volumes_);
-        for (std::int32_t t = 0; t < volumes_; ++t) {
-            cleaned[t] = model.cleaned[static_cast<std::ptrdiff_t>(t) * kTileStride + l];
-        }
-    }
 }
 
 ComparisonResult analyseVoxelsWith(InstructionSet set, const ModelSetup& model1,

@@ -108,7 +108,7 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
     ASSERT_FALSE(expected.analysedVoxels.empty());
 
     ASSERT_EQ(fakeHost().savedRuns.size(), 2u);
-    const std::vector<numerics::Vector>* kept[] = {&expected.keptResiduals1,
+    const KeptResiduals* kept[] = {&expected.keptResiduals1,
                                                    &expected.keptResiduals2};
     const char* names[] = {"D:/exp/run1_min_confounds_of_task.fmr",
                            "D:/exp/run1_min_confounds_of_full.fmr"};
@@ -119,7 +119,7 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
         std::vector<std::vector<float>> expectedRun = data;
         for (std::size_t v = 0; v < expected.analysedVoxels.size(); ++v) {
             for (std::int32_t t = 0; t < kVolumes; ++t) {
-                expectedRun[t][expected.analysedVoxels[v]] = (*kept[model])[v][t];
+                expectedRun[t][expected.analysedVoxels[v]] = kept[model]->at(v, t);
             }
         }
         EXPECT_EQ(run.volumes, expectedRun);

@@ -176,7 +176,7 @@ TEST_F(ComparisonEndToEnd, EachResidualRunHoldsItsModelsCleanedCoursesAndTheData
     const NiftiFile run = readNifti(files.run);
     const struct {
         const char* name;
-        const std::vector<numerics::Vector>* kept;
+        const KeptResiduals* kept;
     } runs[] = {{"demo_bold_min_confounds_of_demo_task", &result.keptResiduals1},
                 {"demo_bold_min_confounds_of_demo_full", &result.keptResiduals2}};
     ASSERT_GT(result.analysedVoxels.size(), 0u);
@@ -188,7 +188,7 @@ TEST_F(ComparisonEndToEnd, EachResidualRunHoldsItsModelsCleanedCoursesAndTheData
         std::vector<float> expectedValues = run.values;
         for (std::size_t v = 0; v < result.analysedVoxels.size(); ++v) {
             for (int t = 0; t < kVolumes; ++t) {
-                expectedValues[t * kVoxels + result.analysedVoxels[v]] = (*saved.kept)[v][t];
+                expectedValues[t * kVoxels + result.analysedVoxels[v]] = saved.kept->at(v, t);
             }
         }
         const NiftiFile stc = readNifti(output(stcName));

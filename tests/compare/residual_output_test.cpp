@@ -23,31 +23,26 @@ class ResidualOutputTest : public ::testing::Test {
     void SetUp() override {
         test::resetFakeHost();
         test::setRun(kRunPath, 3, 1, 1, kData);
-        kept.emplace_back(4);
-        kept.emplace_back(4);
-        for (std::int32_t t = 0; t < 4; ++t) {
-            kept[0][t] = float(1 + t);
-            kept[1][t] = float(5 + t);
+        for (std::int32_t model = 0; model < 2; ++model) {
+            kept[model] = KeptResiduals(4);
+            for (float first : {1.0f, 5.0f}) {
+                const float course[4] = {first + 10 * model, first + 1 + 10 * model,
+                                         first + 2 + 10 * model, first + 3 + 10 * model};
+                kept[model].append(course);
+            }
         }
     }
 
     void save(const std::string& sdmPath, const std::string& fmrPath) {
-        saveResiduals(sdmPath, fmrPath, fakeHost().volumePointers.data(), 4, analysed, kept, log);
-    }
-
-    void expectEverythingAsBefore() {
-        EXPECT_EQ(fakeHost().volumes, kData);
-        EXPECT_EQ(std::vector<float>(kept[0].data, kept[0].data + 4),
-                  (std::vector<float>{1, 2, 3, 4}));
-        EXPECT_EQ(std::vector<float>(kept[1].data, kept[1].data + 4),
-                  (std::vector<float>{5, 6, 7, 8}));
+        ResidualHandOver handOver(fakeHost().volumePointers.data(), 4, analysed);
+        handOver.save(sdmPath, fmrPath, kept[0], log);
     }
 
     static constexpr const char* kRunPath = "D:/exp/run1.fmr";
     const std::vector<std::vector<float>> kData{
         {101, 201, 301}, {102, 202, 302}, {103, 203, 303}, {104, 204, 304}};
     const std::vector<std::int32_t> analysed{0, 2};
-    std::vector<numerics::Vector> kept;
+    KeptResiduals kept[2] = {KeptResiduals(4), KeptResiduals(4)};
     ZorqLog log{test::fakeLogText};
 };
 
@@ -62,15 +57,68 @@ TEST_F(ResidualOutputTest, SavedRunHoldsTheResidualsAtAnalysedVoxelsAndTheHostGe
     EXPECT_EQ(run.stcName, "run1_min_confounds_of_motion");
     EXPECT_EQ(run.volumes, (std::vector<std::vector<float>>{
                                {1, 201, 5}, {2, 202, 6}, {3, 203, 7}, {4, 204, 8}}));
-    expectEverythingAsBefore();
+    EXPECT_EQ(fakeHost().volumes, kData);
 }
 
-TEST_F(ResidualOutputTest, FailedSaveStillRestoresTheHostsRun) {
-    fakeHost().duringRunSave = [] { throw std::runtime_error("disk full"); };
-    EXPECT_THROW(save("motion.sdm", kRunPath), std::runtime_error);
+// Two saves in a row, each failing in turn: every save that happened holds its own model's
+// residuals beside the data, and the host's run is the data again at the end.
+TEST_F(ResidualOutputTest, ChainedSavesEachHoldTheirModelAndTheHostGetsItsDataBackOnEveryPath) {
+    const std::vector<std::vector<float>> model1{
+        {1, 201, 5}, {2, 202, 6}, {3, 203, 7}, {4, 204, 8}};
+    const std::vector<std::vector<float>> model2{
+        {11, 201, 15}, {12, 202, 16}, {13, 203, 17}, {14, 204, 18}};
+    for (int failing : {0, 1, 2}) {  // 0: none fails; 1 or 2: that save throws
+        SCOPED_TRACE("failing save " + std::to_string(failing));
+        SetUp();
+        int saves = 0;
+        fakeHost().duringRunSave = [&] {
+            if (++saves == failing) throw std::runtime_error("disk full");
+        };
+        const auto both = [&] {
+            ResidualHandOver handOver(fakeHost().volumePointers.data(), 4, analysed);
+            handOver.save("a.sdm", kRunPath, kept[0], log);
+            handOver.save("b.sdm", kRunPath, kept[1], log);
+        };
+        if (failing == 0) {
+            both();
+        } else {
+            EXPECT_THROW(both(), std::runtime_error);
+        }
+        const std::size_t expectedSaves = failing == 0 ? 2u : static_cast<std::size_t>(failing);
+        ASSERT_EQ(fakeHost().savedRuns.size(), expectedSaves);
+        EXPECT_EQ(fakeHost().savedRuns[0].volumes, model1);
+        if (expectedSaves == 2) {
+            EXPECT_EQ(fakeHost().savedRuns[1].volumes, model2);
+        }
+        EXPECT_EQ(fakeHost().volumes, kData);
+    }
+}
+
+// Courses kept in more than one group: each voxel lands at its own place in every volume.
+TEST_F(ResidualOutputTest, CoursesOfSeveralGroupsLandAtTheirVoxels) {
+    constexpr std::int32_t kVoxels = 2 * KeptResiduals::kGroupVoxels + 3;
+    std::vector<std::vector<float>> data(4, std::vector<float>(kVoxels + 1, 1000.0f));
+    test::setRun(kRunPath, kVoxels + 1, 1, 1, data);
+    std::vector<std::int32_t> voxels;
+    KeptResiduals many(4);
+    for (std::int32_t v = 0; v < kVoxels; ++v) {
+        voxels.push_back(v + 1);  // voxel 0 stays background
+        const float course[4] = {float(v), float(v) + 0.25f, float(v) + 0.5f, float(v) + 0.75f};
+        many.append(course);
+    }
+    {
+        ResidualHandOver handOver(fakeHost().volumePointers.data(), 4, voxels);
+        handOver.save("a.sdm", kRunPath, many, log);
+    }
     ASSERT_EQ(fakeHost().savedRuns.size(), 1u);
-    EXPECT_EQ(fakeHost().savedRuns[0].volumes[0], (std::vector<float>{1, 201, 5}));
-    expectEverythingAsBefore();
+    const auto& saved = fakeHost().savedRuns[0].volumes;
+    for (std::int32_t t = 0; t < 4; ++t) {
+        EXPECT_EQ(saved[t][0], 1000.0f);
+        for (std::int32_t v = 0; v < kVoxels; ++v) {
+            ASSERT_EQ(saved[t][v + 1], float(v) + 0.25f * float(t)) << "voxel " << v;
+        }
+    }
+    EXPECT_EQ(fakeHost().volumes, data);
 }
 
 TEST_F(ResidualOutputTest, NamesLookForTheExtensionInTheFileNameOnly) {

@@ -79,9 +79,9 @@ TEST_F(VoxelAnalysisTest, SmallOrthogonalDesignGivesTheStatisticsWorkedOutByHand
     EXPECT_FLOAT_EQ(result.R2adj2.data[0], 0.4f);
     // F = ((20 − 4) / (2 − 1)) / (4 / (4 − 2)).
     EXPECT_EQ(result.F.data[0], 8.0f);
-    EXPECT_EQ(result.keptResiduals1.at(0)[3], 105.0f);
-    EXPECT_EQ(result.keptResiduals2.at(0)[0], 109.0f);
-    EXPECT_EQ(result.keptResiduals2.at(0)[1], 107.0f);
+    EXPECT_EQ(result.keptResiduals1.at(0, 3), 105.0f);
+    EXPECT_EQ(result.keptResiduals2.at(0, 0), 109.0f);
+    EXPECT_EQ(result.keptResiduals2.at(0, 1), 107.0f);
 }
 
 TEST_F(VoxelAnalysisTest, FTakesTheLargerModelAsFullWhicheverSideItIsOn) {
@@ -144,7 +144,8 @@ TEST_F(VoxelAnalysisTest, DesignWithoutConfoundsKeepsTheDataAsItsResiduals) {
     ASSERT_EQ(result.keptResiduals1.size(), result.analysedVoxels.size());
     for (std::size_t v = 0; v < result.analysedVoxels.size(); ++v) {
         for (std::size_t t = 0; t < volumes.size(); ++t) {
-            ASSERT_EQ(result.keptResiduals1[v][t], volumes[t][result.analysedVoxels[v]]);
+            ASSERT_EQ(result.keptResiduals1.at(v, static_cast<std::int32_t>(t)),
+                      volumes[t][result.analysedVoxels[v]]);
         }
     }
 }

@@ -129,12 +129,13 @@ bool sameBits(const numerics::Volume& a, const numerics::Volume& b) {
            std::memcmp(a.data, b.data, count * sizeof(float)) == 0;
 }
 
-bool sameBits(const std::vector<numerics::Vector>& a, const std::vector<numerics::Vector>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].count != b[i].count ||
-            std::memcmp(a[i].data, b[i].data, sizeof(float) * a[i].count) != 0) {
-            return false;
+bool sameBits(const KeptResiduals& a, const KeptResiduals& b) {
+    if (a.size() != b.size() || a.nrOfVolumes() != b.nrOfVolumes()) return false;
+    for (std::size_t v = 0; v < a.size(); ++v) {
+        for (std::int32_t t = 0; t < a.nrOfVolumes(); ++t) {
+            const float x = a.at(v, t);
+            const float y = b.at(v, t);
+            if (std::memcmp(&x, &y, sizeof x) != 0) return false;
         }
     }
     return true;
