@@ -55,6 +55,17 @@ const NiftiDataType* findNiftiDataType(int code) {
     return found == std::end(kTypes) ? nullptr : found;
 }
 
+void storeAsFloats(const NiftiDataType& type, bool swapped, const Scaling& scaling,
+                   unsigned char* stored, std::size_t count, float* out) {
+    constexpr std::int16_t kFloat32 = 16;
+    if (swapped) swapBytes(stored, count * type.bytes, type.swap);
+    if (type.code != kFloat32 || scaling.active) {
+        type.convert(stored, count, out, scaling);
+    } else if (reinterpret_cast<unsigned char*>(out) != stored) {
+        std::memcpy(out, stored, count * sizeof(float));
+    }
+}
+
 void swapBytes(unsigned char* data, std::size_t bytes, std::size_t width) {
     if (width < 2) return;
     for (std::size_t at = 0; at + width <= bytes; at += width)

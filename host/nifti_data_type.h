@@ -43,6 +43,11 @@ const NiftiDataType* findNiftiDataType(int code);
 // Reverses the bytes of each `width`-byte unit in `bytes` bytes of data.
 void swapBytes(unsigned char* data, std::size_t bytes, std::size_t width);
 
+// Turns `count` values stored as `type` at `stored` into floats at `out`: byte-swapped in place
+// first when `swapped`, then converted and scaled (float data without scaling are copied).
+void storeAsFloats(const NiftiDataType& type, bool swapped, const Scaling& scaling,
+                   unsigned char* stored, std::size_t count, float* out);
+
 // Reads `count` values stored as `type` into `out` as floats, chunk by chunk, so that a run of
 // another type never needs a second full copy; float data are read straight into `out`.
 // `readExactly(target, bytes, bytesBefore)` reads the next `bytes` bytes or throws.
@@ -60,8 +65,7 @@ void readAsFloats(const NiftiDataType& type, bool swapped, const Scaling& scalin
         unsigned char* target =
             direct ? reinterpret_cast<unsigned char*>(out + done) : chunk.data();
         readExactly(target, n * width, done * width);
-        if (swapped) swapBytes(target, n * width, type.swap);
-        if (!direct || scaling.active) type.convert(target, n, out + done, scaling);
+        storeAsFloats(type, swapped, scaling, target, n, out + done);
         done += n;
     }
 }

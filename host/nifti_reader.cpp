@@ -1,5 +1,7 @@
-// Reading runs: the header is decoded by nifti_clib, the image is read here through its znz layer
-// (plain or gzip-compressed), so that a short file is an error and not silently zero-padded.
+// Reading runs: the header is decoded by nifti_clib; the file's bytes (plain, or gzip-compressed
+// and inflated with ISA-L) are read here, so that a short file is an error and not silently
+// zero-padded, and the image is inflated on a second thread while this one converts it into the
+// run's memory.
 
 #include <nifti1_io.h>
 
@@ -9,9 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "host/nifti_data_type.h"
 #include "host/nifti_io.h"
 #include "host/run_header_checks.h"
+#include "host/read_ahead.h"
+#include "host/run_file_stream.h"
 
 namespace host {
 namespace {
@@ -26,10 +30,8 @@ namespace {
 constexpr int kNifti1HeaderSize = 348;
 constexpr int kNifti2HeaderSize = 540;
 
-struct ZnzCloser {
-    void operator()(znzptr* file) const noexcept { Xznzclose(&file); }
-};
-using ZnzHandle = std::unique_ptr<znzptr, ZnzCloser>;
+// Bytes of the image handed from the inflating thread to the converting one at a time.
+constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
 
 struct ImageFreer {
     void operator()(nifti_image* image) const noexcept { nifti_image_free(image); }
@@ -84,18 +86,36 @@ class RunReader {
     void open() {
         nifti_set_debug_level(0);  // the library would print its own complaints on stderr
         checkRunFileKind(path_);
-        file_.reset(znzopen(path_.c_str(), "rb", 1));
-        if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
+        openStream();
     }
 
     [[noreturn]] void fail(const std::string& reason) const {
         throw RunReadError(path_ + ": " + reason);
     }
 
+    void openStream() {
+        errno = 0;
+        file_ = RunFileStream::open(path_);
+        if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
+        position_ = 0;
+    }
+
+    // Reads what the stream holds up to `bytes`; a damaged stream is reported in `damaged`'s
+    // words for compressed data.
+    std::size_t readSome(unsigned char* target, std::size_t bytes, const std::string& damaged) {
+        try {
+            const std::size_t got = file_->read(target, bytes);
+            position_ += got;
+            return got;
+        } catch (const StreamDataError& error) {
+            fail(file_->compressed() ? damaged : error.what());
+        }
+    }
+
     Header readHeader() {
         nifti_1_header header{};
-        const std::size_t got = znzread(&header, 1, sizeof header, file_.get());
-        if (got > sizeof header) fail("not a NIfTI-1 file: it cannot be read as gzip data");
+        const std::size_t got = readSome(reinterpret_cast<unsigned char*>(&header), sizeof header,
+                                         "not a NIfTI-1 file: it cannot be read as gzip data");
         if (got < sizeof header) {
             fail("not a NIfTI-1 file: it holds " + std::to_string(got) +
                  " bytes, a NIfTI-1 header needs 348");
@@ -218,7 +238,7 @@ class RunReader {
         const std::string promise = "is truncated: its header promises " +
                                     std::to_string(imageBytes) +
                                     " bytes of image data after byte " + std::to_string(offset);
-        if (isGzip()) {
+        if (file_->compressed()) {
             constexpr std::uintmax_t kLargestExpansion = 1032;
             if (offset + imageBytes > fileBytes * kLargestExpansion) {
                 fail(promise + ", more than its " + std::to_string(fileBytes) +
@@ -230,41 +250,52 @@ class RunReader {
         }
     }
 
-    bool isGzip() const {
-        std::ifstream file(path_, std::ios::binary);
-        char magic[2] = {};
-        return file.read(magic, 2) && magic[0] == '\x1f' && magic[1] == '\x8b';
-    }
-
-    // Reads `count` values into `out`, converting and byte-swapping chunk by chunk; a float run
-    // without scaling is read straight into `out`.
-    void readImage(const nifti_image& image, float* out, std::size_t count) {
-        if (znzseek(file_.get(), image.iname_offset, SEEK_SET) < 0) {
-            fail("is truncated: its image data should start at byte " +
-                 std::to_string(image.iname_offset));
+    // Moves to the byte `offset` of the data (from the start again when it lies behind).
+    void skipTo(std::int64_t offset) {
+        const auto target = static_cast<std::uint64_t>(std::max<std::int64_t>(offset, 0));
+        if (target < position_) openStream();
+        std::vector<unsigned char> skipped(std::min<std::uint64_t>(target - position_, 1 << 16));
+        while (position_ < target) {
+            const std::size_t want = std::min<std::uint64_t>(target - position_, skipped.size());
+            if (readSome(skipped.data(), want, "is damaged: its compressed data cannot be read") <
+                want) {
+                fail("is truncated: its image data should start at byte " +
+                     std::to_string(offset));
+            }
         }
-        const NiftiDataType& type = *findNiftiDataType(image.datatype);
-        const std::size_t total = count * type.bytes;
-        readAsFloats(type, image.byteorder != nifti_short_order(),
-                     scalingOf(image.scl_slope, image.scl_inter), out, count,
-                     [&](unsigned char* target, std::size_t bytes, std::size_t before) {
-                         readExactly(target, bytes, before, total, image.iname_offset);
-                     });
     }
 
-    void readExactly(unsigned char* target, std::size_t bytes, std::size_t before,
-                     std::size_t total, int offset) {
-        const std::size_t got = znzread(target, 1, bytes, file_.get());
-        if (got > bytes) fail("is damaged: its compressed data cannot be read");
-        if (got < bytes) {
-            fail("is truncated: its header promises " + std::to_string(total) +
-                 " bytes of image data after byte " + std::to_string(offset) + ", it holds " +
-                 std::to_string(before + got));
+    // Reads `count` values into `out`: the second thread inflates chunk after chunk while this
+    // one byte-swaps and converts them into `out`.
+    void readImage(const nifti_image& image, float* out, std::size_t count) {
+        skipTo(image.iname_offset);
+        const NiftiDataType& type = *findNiftiDataType(image.datatype);
+        const bool swapped = image.byteorder != nifti_short_order();
+        const Scaling scaling = scalingOf(image.scl_slope, image.scl_inter);
+        const std::size_t total = count * type.bytes;
+        ReadAhead ahead(*file_, total, kChunkBytes / type.bytes * type.bytes);
+        for (std::size_t done = 0; done < total;) {
+            std::span<unsigned char> chunk;
+            try {
+                chunk = ahead.next();
+            } catch (const StreamDataError& error) {
+                fail(file_->compressed() ? "is damaged: its compressed data cannot be read"
+                                         : error.what());
+            }
+            storeAsFloats(type, swapped, scaling, chunk.data(), chunk.size() / type.bytes,
+                          out + done / type.bytes);
+            done += chunk.size();
+            if (done < total && chunk.size() < kChunkBytes / type.bytes * type.bytes) {
+                fail("is truncated: its header promises " + std::to_string(total) +
+                     " bytes of image data after byte " + std::to_string(image.iname_offset) +
+                     ", it holds " + std::to_string(done));
+            }
         }
     }
 
     const std::string& path_;
-    ZnzHandle file_;
+    std::unique_ptr<RunFileStream> file_;
+    std::uint64_t position_ = 0;  // bytes of the data read so far
 };
 
 }  // namespace

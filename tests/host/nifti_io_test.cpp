@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -313,6 +314,61 @@ TEST(NiftiReader, RefusesATruncatedCompressedRun) {
                     testing::StartsWith(folder.path("run.nii.gz") +
                                         ": is truncated: its header promises 8192 bytes of image "
                                         "data after byte 352, it holds "));
+    }
+}
+
+// Writes `bytes` as gzip members, one per part between the given split points.
+void writeGzipMembers(const std::string& path, const std::string& bytes,
+                      const std::vector<std::size_t>& splits) {
+    std::size_t from = 0;
+    bool first = true;
+    for (std::size_t to : splits) {
+        gzFile file = gzopen(path.c_str(), first ? "wb1" : "ab1");
+        gzwrite(file, bytes.data() + from, static_cast<unsigned>(to - from));
+        gzclose(file);
+        from = to;
+        first = false;
+    }
+}
+
+// A run larger than the chunks the reader inflates at a time, stored in two gzip members split
+// at an odd byte inside the image, with bytes after the last member that are no gzip member (gzip
+// tools ignore them): every value arrives where it belongs.
+TEST(NiftiReader, ReadsARunOfSeveralGzipMembersAcrossManyChunks) {
+    TempFolder folder;
+    Image image = makeImage({64, 64, 40, 42}, DT_INT16);
+    auto* values = static_cast<std::int16_t*>(image->data);
+    for (std::size_t i = 0; i < image->nvox; ++i) values[i] = static_cast<std::int16_t>(i * 7919);
+    host_test::writeImage(*image, folder.path("plain.nii"));
+    const std::string bytes = host_test::readFile(folder.path("plain.nii")) + "trailing";
+    const std::string path = folder.path("run.nii.gz");
+    writeGzipMembers(path, bytes.substr(0, bytes.size() - 8), {5'000'001, bytes.size() - 8});
+    std::ofstream(path, std::ios::app | std::ios::binary) << "trailing";
+
+    const TimeCourses run = readNiftiRun(path);
+    ASSERT_EQ(run.nrOfVolumes(), 42);
+    const float* read = run.volumes()[0];
+    for (std::size_t i = 0; i < image->nvox; ++i) {
+        ASSERT_EQ(read[i], static_cast<float>(values[i])) << "value " << i;
+    }
+}
+
+// Compressed data whose checksum does not match is refused, not read as it is. (The run is
+// larger than what an inflater reads ahead for the header, so the fault shows in the image.)
+TEST(NiftiReader, RefusesACompressedRunWithAWrongChecksum) {
+    TempFolder folder;
+    Image image = makeImage({32, 32, 8, 4}, DT_FLOAT32);
+    for (std::size_t i = 0; i < image->nvox; ++i) static_cast<float*>(image->data)[i] = i * 0.37f;
+    host_test::writeImage(*image, folder.path("run.nii.gz"));
+    std::string bytes = host_test::readFile(folder.path("run.nii.gz"));
+    bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x55);  // the CRC-32
+    host_test::writeFile(folder.path("run.nii.gz"), bytes);
+    try {
+        readNiftiRun(folder.path("run.nii.gz"));
+        FAIL() << "no error";
+    } catch (const RunReadError& error) {
+        EXPECT_EQ(error.what(),
+                  folder.path("run.nii.gz") + ": is damaged: its compressed data cannot be read");
     }
 }
 
