@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/temporary_files.h"
+#include "host/uncached_write.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -77,6 +78,22 @@ int syncFolderOf(const std::string& target) {
 #endif
 }
 
+long long offsetOf(std::FILE* file) {
+#if defined(_WIN32)
+    return _ftelli64(file);
+#else
+    return ftello(file);
+#endif
+}
+
+int seekTo(std::FILE* file, std::uint64_t offset) {
+#if defined(_WIN32)
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET);
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -109,7 +126,33 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::write(const void* data, std::size_t size) {
     if (file_ == nullptr) throw WriteError("cannot write " + target_ + ": already closed");
+    if (size >= kUncachedBytes) return writeLarge(static_cast<const unsigned char*>(data), size);
     if (size != 0 && std::fwrite(data, 1, size, file_) != size) fail("cannot write", errno);
+}
+
+// The whole blocks of a large write go past the page cache; the bytes before the first block
+// boundary and after the last one go through the stream like any other.
+void AtomicFile::writeLarge(const unsigned char* data, std::size_t size) {
+    if (std::fflush(file_) != 0) fail("cannot write", errno);
+    const long long offset = offsetOf(file_);
+    if (offset < 0) fail("cannot write", errno);
+    FileStretch uncached;
+    try {
+        uncached = writeUncached(temporary_, static_cast<std::uint64_t>(offset), data, size);
+    } catch (const std::system_error& error) {
+        fail("cannot write", error.code().value());
+    }
+    if (uncached.end == uncached.begin) {
+        if (std::fwrite(data, 1, size, file_) != size) fail("cannot write", errno);
+        return;
+    }
+    const auto head = static_cast<std::size_t>(uncached.begin - static_cast<std::uint64_t>(offset));
+    const auto tail = static_cast<std::size_t>(uncached.end - static_cast<std::uint64_t>(offset));
+    if (std::fwrite(data, 1, head, file_) != head || std::fflush(file_) != 0 ||
+        seekTo(file_, uncached.end) != 0 ||
+        std::fwrite(data + tail, 1, size - tail, file_) != size - tail) {
+        fail("cannot write", errno);
+    }
 }
 
 void AtomicFile::commit() {

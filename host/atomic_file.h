@@ -29,8 +29,10 @@ class AtomicFile {
     // Removes the temporary file unless it was committed.
     ~AtomicFile();
 
-    // Appends bytes. Throws WriteError when the disk refuses them.
+    // Appends bytes. Throws WriteError when the disk refuses them. A write of kUncachedBytes or
+    // more goes past the system's page cache where the file system allows it (uncached_write.h).
     void write(const void* data, std::size_t size);
+    static constexpr std::size_t kUncachedBytes = std::size_t{16} << 20;
     // Makes the written bytes durable and puts them in place of the target. Throws WriteError;
     // the temporary file is then removed and the target left as it was.
     void commit();
@@ -39,6 +41,7 @@ class AtomicFile {
     const std::string& temporaryPath() const { return temporary_; }
 
   private:
+    void writeLarge(const unsigned char* data, std::size_t size);
     [[noreturn]] void fail(const std::string& what, int error);
     void discard() noexcept;
 

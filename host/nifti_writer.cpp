@@ -85,8 +85,17 @@ void writeNiftiVolume(AtomicFile& file, const Geometry& geometry, const float* v
 
 void writeNiftiRun(AtomicFile& file, const TimeCourses& run) {
     writeHeader(file, run.geometry(), 4, run.nrOfVolumes(), ImageLabels{});
-    const std::size_t bytes = run.voxelsPerVolume() * sizeof(float);
-    for (std::int32_t t = 0; t < run.nrOfVolumes(); ++t) file.write(run.volumes()[t], bytes);
+    // Volumes that follow each other in memory (the host keeps a run in one block) go out in one
+    // write, which is large enough to bypass the page cache.
+    const std::size_t voxels = run.voxelsPerVolume();
+    for (std::int32_t first = 0; first < run.nrOfVolumes();) {
+        std::int32_t end = first + 1;
+        while (end < run.nrOfVolumes() && run.volumes()[end] == run.volumes()[end - 1] + voxels) {
+            ++end;
+        }
+        file.write(run.volumes()[first], static_cast<std::size_t>(end - first) * voxels * sizeof(float));
+        first = end;
+    }
 }
 
 }  // namespace host

@@ -33,6 +33,28 @@ TEST(AtomicFile, CommitPutsTheNewFileInPlaceOfTheOld) {
     EXPECT_THAT(folder.fileNames(), ElementsAre("map.map"));
 }
 
+// Large writes go past the page cache in whole blocks; the bytes around them, a header before
+// and small writes after, land in order. Sizes and offsets off every block boundary, and a large
+// write that starts on one.
+TEST(AtomicFile, LargeWritesLandInOrderBetweenSmallOnes) {
+    TempFolder folder;
+    const std::size_t large = AtomicFile::kUncachedBytes + 4099;
+    std::string bytes(large, '\0');
+    for (std::size_t i = 0; i < large; ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 24);
+    for (const std::size_t head : {std::size_t{0}, std::size_t{352}}) {
+        SCOPED_TRACE("head of " + std::to_string(head) + " bytes");
+        const std::string path = folder.path("run.stc");
+        AtomicFile file(path);
+        const std::string header(head, 'h');
+        writeText(file, header);
+        writeText(file, bytes);
+        writeText(file, "tail");
+        writeText(file, bytes);
+        file.commit();
+        EXPECT_TRUE(readFile(path) == header + bytes + "tail" + bytes);
+    }
+}
+
 TEST(AtomicFile, AWriteThatStopsHalfwayKeepsTheOldFileAndLeavesNoTemporary) {
     TempFolder folder;
     host_test::writeFile(folder.path("run.stc"), "old");
