@@ -30,13 +30,15 @@ demo: configure
 	@cmake --build --preset default -j $(JOBS) --target Tandrel quorvis make_demo_data
 	@scripts/demo
 
-# The voxel-loop benchmark in a Release build, beside the numpy peer of ../shared/bench.
+# The benchmarks in a Release build: this machine's limits, the voxel loop beside the numpy peer
+# of ../shared/bench, and quorvis compare end to end beside the nibabel + numpy peer.
 bench: bootstrap
 	@scripts/bootstrap-bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench --target tandrel_bench -j $(JOBS)
-	@/usr/bin/python3 bench/run_bench.py --bench build-bench/bench/tandrel_bench \
-		--peer ../shared/bench/peer_numpy.py
+	@cmake --build build-bench -j $(JOBS) \
+		--target tandrel_bench machine_limits quorvis Tandrel make_demo_data
+	@/usr/bin/python3 bench/run_bench.py --build build-bench \
+		--peer ../shared/bench/peer_numpy.py --e2e-peer bench/peer_nibabel.py
 
 clean:
 	rm -rf build build-sanitize

@@ -12,7 +12,8 @@
 // checks that the path's maps are bit-identical to the reference's, and reports the allocations
 // and the peak memory of one analysis on the path the process chose.
 //
-//   tandrel_bench [--workload W1|W2|all] [--repeat N] [--json] [--only sse2|avx2|avx512|reference]
+//   tandrel_bench --peak-flops F --read-bandwidth B [--workload W1|W2|all] [--repeat N] [--json]
+//                 [--only sse2|avx2|avx512|reference]
 
 #include <time.h>
 
@@ -36,9 +37,12 @@ using Clock = std::chrono::steady_clock;
 
 // The one-core limit of the three matrix-vector products per model, as the benchmark tools
 // define it: max(FLOPs / mul+add peak without FMA, run size / streaming read bandwidth), with the
-// figures those tools measured on the benchmark machine (AVX-512 peak, one core).
-constexpr double kPeakFlops = 232e9;
-constexpr double kReadBytesPerSecond = 32e9;
+// figures machine_limits measured on this machine in the same benchmark run (--peak-flops,
+// --read-bandwidth).
+struct MachineLimits {
+    double peakFlops = 0.0;
+    double readBytesPerSecond = 0.0;
+};
 
 bool sameMaps(const compare::ComparisonResult& a, const compare::ComparisonResult& b) {
     const std::size_t bytes = static_cast<std::size_t>(a.F.voxelCount()) * sizeof(float);
@@ -111,7 +115,8 @@ Footprint footprint(const bench::Workload& w, bool keepResiduals) {
             static_cast<double>(bench::peakBytes() - before) / 1e6, residuals / 1e6};
 }
 
-void benchWorkload(const std::string& name, int repeat, bool json, const std::string& only) {
+void benchWorkload(const std::string& name, int repeat, bool json, const std::string& only,
+                   const MachineLimits& machine) {
     const bench::Workload w = bench::makeWorkload(name);
     if (!only.empty()) {  // one path alone, for profiling
         const Timing t = timePath(w, only, repeat, nullptr, nullptr);
@@ -136,7 +141,8 @@ void benchWorkload(const std::string& name, int repeat, bool json, const std::st
     const double flop = static_cast<double>(analysed) *
                         (bench::matVecFlops(w.volumes, w.p1) + bench::matVecFlops(w.volumes, w.p2));
     const double runBytes = 4.0 * w.volumes * w.dimX * w.dimY * w.dimZ;
-    const double limit = std::max(flop / kPeakFlops, runBytes / kReadBytesPerSecond);
+    const double limit =
+        std::max(flop / machine.peakFlops, runBytes / machine.readBytesPerSecond);
 
     if (json) {
         std::printf(
@@ -178,6 +184,7 @@ int main(int argc, char** argv) {
     int repeat = 5;
     bool json = false;
     std::string only;
+    MachineLimits machine;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--workload" && i + 1 < argc) {
@@ -187,17 +194,28 @@ int main(int argc, char** argv) {
             repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--peak-flops" && i + 1 < argc) {
+            machine.peakFlops = std::atof(argv[++i]);
+        } else if (arg == "--read-bandwidth" && i + 1 < argc) {
+            machine.readBytesPerSecond = std::atof(argv[++i]);
         } else if (arg == "--json") {
             json = true;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--workload W1|W2|all] [--repeat N] [--json] [--only PATH]\n",
+                         "usage: %s --peak-flops F --read-bandwidth B [--workload W1|W2|all] "
+                         "[--repeat N] [--json] [--only PATH]\n",
                          argv[0]);
             return 2;
         }
     }
+    if (machine.peakFlops <= 0.0 || machine.readBytesPerSecond <= 0.0) {
+        std::fprintf(stderr,
+                     "tandrel_bench: give this machine's limits with --peak-flops and "
+                     "--read-bandwidth (bench/machine_limits measures them)\n");
+        return 2;
+    }
     try {
-        for (const std::string& name : workloads) benchWorkload(name, repeat, json, only);
+        for (const std::string& name : workloads) benchWorkload(name, repeat, json, only, machine);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tandrel_bench: %s\n", error.what());
         return 1;

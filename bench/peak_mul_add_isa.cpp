@@ -1,0 +1,24 @@
+// One instruction set's peak: built three times (bench/CMakeLists.txt), each compiled for its set
+// alone with PEAK_FUNCTION, VECTOR_BYTES and CHAINS (accumulators that fit its registers).
+
+#include <chrono>
+
+#include "bench/peak_mul_add.h"
+
+namespace bench {
+namespace {
+
+typedef float V __attribute__((vector_size(VECTOR_BYTES)));
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+double PEAK_FUNCTION() {
+    return peakMulAddWith<V, CHAINS>(now, 20'000'000);
+}
+
+}  // namespace bench
