@@ -141,8 +141,7 @@ void benchWorkload(const std::string& name, int repeat, bool json, const std::st
     const double flop = static_cast<double>(analysed) *
                         (bench::matVecFlops(w.volumes, w.p1) + bench::matVecFlops(w.volumes, w.p2));
     const double runBytes = 4.0 * w.volumes * w.dimX * w.dimY * w.dimZ;
-    const double limit =
-        std::max(flop / machine.peakFlops, runBytes / machine.readBytesPerSecond);
+    const double limit = std::max(flop / machine.peakFlops, runBytes / machine.readBytesPerSecond);
 
     if (json) {
         std::printf(

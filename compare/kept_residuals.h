@@ -43,8 +43,9 @@ class KeptResiduals {
     }
     // The value of the voxel-th kept course at volume t.
     float at(std::size_t voxel, std::int32_t t) const {
-        return group(voxel / kGroupVoxels)[static_cast<std::size_t>(t) * kGroupVoxels +
-                                           voxel % kGroupVoxels];
+        return group(
+            voxel /
+            kGroupVoxels)[static_cast<std::size_t>(t) * kGroupVoxels + voxel % kGroupVoxels];
     }
 
   private:

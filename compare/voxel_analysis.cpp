@@ -17,14 +17,10 @@ ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSet
                                         std::int32_t nrOfVolumes, const float* const* timeCourses,
                                         bool keepResiduals1, bool keepResiduals2) {
     const numerics::Dimensions dim{dimX, dimY, dimZ};
-    ComparisonResult result{numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            {},
-                            KeptResiduals(nrOfVolumes),
-                            KeptResiduals(nrOfVolumes)};
+    ComparisonResult result{numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
+                            numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
+                            numerics::Volume(dim, 0.0f), {},
+                            KeptResiduals(nrOfVolumes),  KeptResiduals(nrOfVolumes)};
 
     const float n = static_cast<float>(nrOfVolumes);
     const float p1 = static_cast<float>(model1.x.cols);

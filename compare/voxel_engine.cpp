@@ -122,14 +122,10 @@ ComparisonResult VoxelEngine::analyse(std::int32_t dimX, std::int32_t dimY, std:
                                       const float* const* timeCourses, bool keepResiduals1,
                                       bool keepResiduals2) {
     const numerics::Dimensions dim{dimX, dimY, dimZ};
-    ComparisonResult result{numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            numerics::Volume(dim, 0.0f),
-                            {},
-                            KeptResiduals(volumes_),
-                            KeptResiduals(volumes_)};
+    ComparisonResult result{numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
+                            numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
+                            numerics::Volume(dim, 0.0f), {},
+                            KeptResiduals(volumes_),     KeptResiduals(volumes_)};
     if (volumes_ < 1) return result;  // no samples: no minimum can lie above the floor
 
     const std::int32_t voxelCount = result.F.voxelCount();

@@ -259,8 +259,7 @@ class RunReader {
             const std::size_t want = std::min<std::uint64_t>(target - position_, skipped.size());
             if (readSome(skipped.data(), want, "is damaged: its compressed data cannot be read") <
                 want) {
-                fail("is truncated: its image data should start at byte " +
-                     std::to_string(offset));
+                fail("is truncated: its image data should start at byte " + std::to_string(offset));
             }
         }
     }

@@ -93,7 +93,8 @@ void writeNiftiRun(AtomicFile& file, const TimeCourses& run) {
         while (end < run.nrOfVolumes() && run.volumes()[end] == run.volumes()[end - 1] + voxels) {
             ++end;
         }
-        file.write(run.volumes()[first], static_cast<std::size_t>(end - first) * voxels * sizeof(float));
+        file.write(run.volumes()[first],
+                   static_cast<std::size_t>(end - first) * voxels * sizeof(float));
         first = end;
     }
 }

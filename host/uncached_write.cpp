@@ -46,7 +46,8 @@ FileStretch writeUncached(const std::string& path, std::uint64_t offset, const v
     if (!buffer) return {};
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::uint64_t at = begin; at < end;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, end - at));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, end - at));
         std::memcpy(buffer.get(), bytes + (at - offset), n);
         const ssize_t written = pwrite(file.fd, buffer.get(), n, static_cast<off_t>(at));
         if (written < 0 && errno == EINTR) continue;

@@ -108,8 +108,7 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
     ASSERT_FALSE(expected.analysedVoxels.empty());
 
     ASSERT_EQ(fakeHost().savedRuns.size(), 2u);
-    const KeptResiduals* kept[] = {&expected.keptResiduals1,
-                                                   &expected.keptResiduals2};
+    const KeptResiduals* kept[] = {&expected.keptResiduals1, &expected.keptResiduals2};
     const char* names[] = {"D:/exp/run1_min_confounds_of_task.fmr",
                            "D:/exp/run1_min_confounds_of_full.fmr"};
     for (int model = 0; model < 2; ++model) {
