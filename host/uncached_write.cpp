@@ -1,5 +1,6 @@
 #include "host/uncached_write.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
