@@ -166,7 +166,7 @@ TEST_F(VoxelAnalysisTest, CleanedCoursesKeepTheDataMeanWhateverTheConfoundsMean)
         double dataMean = 0, cleanedMean = 0;
         for (std::int32_t t = 0; t < n; ++t) {
             dataMean += volumes[t][result.analysedVoxels[v]];
-            cleanedMean += result.keptResiduals1[v][t];
+            cleanedMean += result.keptResiduals1.at(v, t);
         }
         worst = std::max(worst, std::fabs(cleanedMean / dataMean - 1));
     }
