@@ -20,9 +20,9 @@
 
 #include "host/nifti_data_type.h"
 #include "host/nifti_io.h"
-#include "host/run_header_checks.h"
 #include "host/read_ahead.h"
 #include "host/run_file_stream.h"
+#include "host/run_header_checks.h"
 
 namespace host {
 namespace {
