@@ -2,6 +2,15 @@
 JOBS ?= $(shell nproc)
 # The build's own makes are nested; their "Entering directory" lines only hide what happened.
 MAKEFLAGS += --no-print-directory
+# Where ccache is installed, every build folder and clone shares compiled objects: paths below the
+# checkout are hashed relative to it, so a fresh clone or a second preset recompiles only what
+# changed.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+LAUNCHER := -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
 
 .PHONY: all bootstrap configure build test test-sanitize demo bench clean
 
@@ -11,7 +20,7 @@ bootstrap:
 	@scripts/bootstrap
 
 configure: bootstrap
-	@cmake --preset default >/dev/null
+	@cmake --preset default $(LAUNCHER) >/dev/null
 
 # Everything: the plug-in, quorvis, the test suite and the Windows package.
 build: configure
@@ -21,7 +30,7 @@ test: build
 	@ctest --preset default -j $(JOBS)
 
 test-sanitize: bootstrap
-	@cmake --preset sanitize >/dev/null
+	@cmake --preset sanitize $(LAUNCHER) >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS)
 
@@ -34,7 +43,7 @@ demo: configure
 # of ../shared/bench, and quorvis compare end to end beside the nibabel + numpy peer.
 bench: bootstrap
 	@scripts/bootstrap-bench
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) >/dev/null
 	@cmake --build build-bench -j $(JOBS) \
 		--target tandrel_bench machine_limits quorvis Tandrel make_demo_data
 	@/usr/bin/python3 bench/run_bench.py --build build-bench \
@@ -60,7 +69,7 @@ FUZZ_TARGETS := sdm_reader run_reader parameters
 
 fuzz: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DTANDREL_SANITIZE=ON -DTANDREL_FUZZ=ON \
+		-DTANDREL_SANITIZE=ON -DTANDREL_FUZZ=ON $(LAUNCHER) \
 		-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@tests/fuzz/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
