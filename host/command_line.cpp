@@ -7,6 +7,7 @@
 #include "host/comparison_stats.h"
 #include "host/fmr_document.h"
 #include "host/map_previews.h"
+#include "host/version.h"
 
 namespace host {
 namespace {
@@ -31,7 +32,9 @@ constexpr const char* kFooter =
     "          --confounds run1_desc-confounds_timeseries.tsv --model2 task+motion=full+high_pass\n"
     "      the two designs from the run's BIDS files, in designs/\n"
     "  quorvis --task choose_sdm --pick design.sdm --print-params run1.nii.gz\n"
-    "  quorvis compare --help, quorvis design --help\n"
+    "  quorvis bids data/study out participant --nprocs 2\n"
+    "      every run of a BIDS dataset's preprocessed derivatives, as a BIDS App\n"
+    "  quorvis compare --help, quorvis design --help, quorvis bids --help\n"
     "\n"
     "Exit status: 0 every step succeeded; 1 the plug-in refused or failed, showed a message box,\n"
     "or a host service failed (a file or preview it could not write); 2 a usage error, or a run\n"
@@ -171,18 +174,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                              std::ostream& err) {
     CLI::App app(kDescription, "quorvis");
     app.footer(kFooter);
-    app.set_version_flag("--version", "quorvis 1.0, a stand-in host for Tandrel-kit plug-ins");
+    app.set_version_flag("--version", std::string("quorvis ") + kQuorvisVersion +
+                                          ", a stand-in host for Tandrel-kit plug-ins");
     RawOptions raw;
     addGenericForm(app, raw);
     CompareArguments compare;
     const CLI::App& compareCommand = addCompareCommand(app, compare);
     DesignArguments design;
     const CLI::App& designCommand = addDesignCommand(app, design);
+    BidsArguments bids;
+    const CLI::App& bidsCommand = addBidsCommand(app, bids);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);
-        return CommandLine{std::nullopt, status == 0 ? kExitSuccess : kExitUsage};
+        return CommandLine{std::nullopt, status == 0 ? kExitSuccess : kExitUsage, std::nullopt};
     }
     try {
         if (designCommand.parsed()) {
@@ -194,12 +200,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
             }
             return CommandLine{std::nullopt, kExitSuccess, design};
         }
+        if (bidsCommand.parsed()) {
+            if (!raw.run.empty() || !raw.settings.empty() || !raw.tasks.empty() ||
+                !raw.picks.empty()) {
+                throw UsageError(
+                    "bids runs a session per run itself; RUN, --set, --task and "
+                    "--pick belong to the generic form");
+            }
+            bids.pluginPath = raw.pluginPath;
+            return CommandLine{std::nullopt, kExitSuccess, std::nullopt, std::move(bids)};
+        }
         Options options = checked(raw);
         if (compareCommand.parsed()) useCompareForm(options, raw, compare);
-        return CommandLine{std::move(options), kExitSuccess};
+        return CommandLine{std::move(options), kExitSuccess, std::nullopt};
     } catch (const UsageError& error) {
         err << "quorvis: " << error.what() << "\n";
-        return CommandLine{std::nullopt, kExitUsage};
+        return CommandLine{std::nullopt, kExitUsage, std::nullopt};
     }
 }
 

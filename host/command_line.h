@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "host/bids_command.h"
 #include "host/design_command.h"
 #include "host/dialog_parameters.h"
 #include "host/host_context.h"
+#include "host/save_listener.h"
 
 namespace host {
 
@@ -42,12 +44,14 @@ struct Options {
     std::optional<double> statsFdrQ;  // --stats, with its FDR level
     bool report = false;              // an HTML report of the comparison (compare form only)
     HostVersion hostVersion;
+    std::vector<SaveListener*> listeners;  // the caller's own, told of every save after the others
 };
 
 struct CommandLine {
-    std::optional<Options> options;  // none: stop with exitStatus, unless design is set
+    std::optional<Options> options;  // none: stop with exitStatus, unless design or bids is set
     int exitStatus = kExitSuccess;
     std::optional<DesignArguments> design = std::nullopt;  // `quorvis design`: no plug-in session
+    std::optional<BidsArguments> bids = std::nullopt;  // `quorvis bids`: one session per run
 };
 
 // Parses the command line. --help and --version print to `out`; a usage error prints its

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     host::CommandLine commandLine = host::parseCommandLine(argc, argv, std::cout, std::cerr);
     if (commandLine.design)
         return host::runDesignCommand(*commandLine.design, std::cout, std::cerr);
+    if (commandLine.bids) {
+        return host::runBidsCommand(*commandLine.bids, std::cout, std::cerr,
+                                    host::stderrIsTerminal());
+    }
     if (!commandLine.options) return commandLine.exitStatus;
     host::removeTemporaryFilesOnInterrupt();
     const host::SessionStreams streams{std::cout, std::cerr, host::stderrIsTerminal(),

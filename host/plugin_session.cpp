@@ -147,6 +147,7 @@ int runSession(Options options, const SessionStreams& streams) {
                                             host.parameters().text("sdmfile2").value_or(""));
         host.addListener(report->listener());
     }
+    for (SaveListener* listener : options.listeners) host.addListener(*listener);
     bool succeeded = false;
     try {
         const LoadedLibrary library(options.pluginPath.empty()

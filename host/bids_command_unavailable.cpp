@@ -1,0 +1,12 @@
+#include "host/bids_command.h"
+#include "host/command_line.h"
+
+namespace host {
+
+int runBidsCommand(const BidsArguments&, std::ostream&, std::ostream& err, bool) {
+    err << "quorvis: bids: the Windows package compares single runs only; run datasets with the "
+           "Linux build\n";
+    return kExitUsage;
+}
+
+}  // namespace host
