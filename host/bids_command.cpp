@@ -9,6 +9,7 @@
 #include "host/bids/participant_level.h"
 #include "host/bids/run_designer.h"
 #include "host/bids/slurm_script.h"
+#include "host/bids/summary_table.h"
 #include "host/command_line.h"
 #include "host/module_loader.h"
 
@@ -34,6 +35,7 @@ bids::ParticipantSettings participantSettings(const BidsArguments& arguments) {
     settings.comparison.outputDir = arguments.outputDir;
     settings.comparison.pluginPath = arguments.pluginPath;
     settings.comparison.designs = designMakerFor(arguments.model1, arguments.model2);
+    if (!arguments.noStats) settings.comparison.fdrQ = arguments.fdrQ;
     settings.processes = arguments.processes;
     return settings;
 }

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/bids_command.h"
+#include "host/compare_command.h"
 
 namespace host {
 namespace {
@@ -55,6 +56,16 @@ CLI::App& addBidsCommand(CLI::App& app, BidsArguments& arguments) {
         ->capture_default_str();
     bids.add_option("--model2", arguments.model2, "the design of model 2, a model expression")
         ->capture_default_str();
+    CLI::Option* noStats = bids.add_flag(
+        "--no-stats", arguments.noStats,
+        "leaves out the statistics (nested check, effective df, z, p and FDR maps, AIC and BIC "
+        "differences), which are on by default");
+    bids.add_option("--fdr-q", arguments.fdrQ,
+                    "the false discovery rate of the FDR-thresholded F map, between 0 and 1")
+        ->type_name("Q")
+        ->capture_default_str()
+        ->check(fdrLevel)
+        ->excludes(noStats);
     bids.add_option("--nprocs", arguments.processes,
                     "runs compared at once, each in a process of its own")
         ->capture_default_str()

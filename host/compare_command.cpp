@@ -46,16 +46,6 @@ std::vector<std::string> items(const std::vector<std::string>& lists) {
     return found;
 }
 
-// An FDR level: a number strictly between 0 and 1.
-std::string fdrLevel(const std::string& text) {
-    double q = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), q);
-    if (error != std::errc() || end != text.data() + text.size() || !(q > 0.0 && q < 1.0)) {
-        return "expected a number between 0 and 1, found \"" + text + "\"";
-    }
-    return "";
-}
-
 void switchOn(DialogParameters& parameters, const std::string& name) {
     parameters.set(name, "1");
 }
@@ -97,6 +87,15 @@ void setModel(DialogParameters& parameters, const char* name, const std::string&
 }
 
 }  // namespace
+
+std::string fdrLevel(const std::string& text) {
+    double q = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), q);
+    if (error != std::errc() || end != text.data() + text.size() || !(q > 0.0 && q < 1.0)) {
+        return "expected a number between 0 and 1, found \"" + text + "\"";
+    }
+    return "";
+}
 
 CLI::App& addCompareCommand(CLI::App& app, CompareArguments& arguments) {
     CLI::App& compare = *app.add_subcommand(

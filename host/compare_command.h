@@ -26,6 +26,10 @@ struct CompareArguments {
     bool report = false;
 };
 
+// Checks an FDR level as the command line gives it: a number strictly between 0 and 1. Returns
+// what is wrong, or an empty text.
+std::string fdrLevel(const std::string& text);
+
 // Adds the subcommand "compare" to `app`; parsing fills `arguments`.
 CLI::App& addCompareCommand(CLI::App& app, CompareArguments& arguments);
 

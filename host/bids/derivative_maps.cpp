@@ -28,6 +28,16 @@ std::vector<MapKind> makeComparisonMaps() {
          "adjusted R2 of model 2 minus adjusted R2 of model 1"},
         {m2 + "_Fval_diff_" + m1 + ".map", "", "F",
          "F of the extra-sum-of-squares test between the models (naive degrees of freedom)"},
+        {m2 + "_zval_diff_" + m1 + ".map", "", "z",
+         "z of the F test with the effective degrees of freedom (from its upper tail)"},
+        {m2 + "_mlog10p_diff_" + m1 + ".map", "", "p",
+         "-log10 p of the F test with the effective degrees of freedom"},
+        {m2 + "_Fval_fdr_diff_" + m1 + ".map", "fdr", "F",
+         "effective F where the test is significant at the FDR level, else 0"},
+        {m2 + "_dAIC_diff_" + m1 + ".map", "", "daic",
+         "AIC of model 2 minus AIC of model 1 (negative favours model 2)"},
+        {m2 + "_dBIC_diff_" + m1 + ".map", "", "dbic",
+         "BIC of model 2 minus BIC of model 1 (negative favours model 2)"},
     };
 }
 

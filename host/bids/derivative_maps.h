@@ -2,8 +2,8 @@
 // The comparison's maps as a derivative dataset names them. The plug-in saves its maps beside the
 // two designs under names made from the designs' names; each becomes
 //   <run entities>[_desc-<model>]_stat-<statistic>_statmap.nii.gz
-// (desc-model1 / desc-model2 for a map of one model, no desc for a map of model 2 against model 1)
-// with a JSON sidecar saying what it holds.
+// (desc-model1 / desc-model2 for a map of one model, desc-fdr for the F map at the FDR threshold,
+// no desc for a map of model 2 against model 1) with a JSON sidecar saying what it holds.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -21,12 +21,13 @@ inline constexpr const char* kModel2Name = "model2";
 
 struct MapKind {
     std::string savedName;    // the plug-in's file name in the working folder
-    std::string model;        // "model1", "model2", or empty for a difference or test
+    std::string model;        // "model1", "model2", "fdr", or empty for a difference or test
     std::string statistic;    // tsnr, r2adj, dtsnr, dr2adj, F, ...
     std::string description;  // for the sidecar
 };
 
-// Every map a comparison of the two designs saves, in the order the plug-in saves them.
+// Every map a comparison of the two designs saves: the plug-in's in the order it saves them, then
+// those of the statistics.
 const std::vector<MapKind>& comparisonMaps();
 // The kind of a saved map by its file name; none for a file that is no comparison map.
 const MapKind* mapKindOf(const std::string& savedName);

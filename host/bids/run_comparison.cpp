@@ -6,6 +6,7 @@
 #include "host/bids/derivative_maps.h"
 #include "host/bids/output_files.h"
 #include "host/bids/run_metrics.h"
+#include "host/bids/run_statistics.h"
 #include "host/command_line.h"
 #include "host/compare_command.h"
 #include "host/plugin_session.h"
@@ -56,8 +57,8 @@ void keepMaps(const fs::path& work, const BoldRun& run, const fs::path& folder) 
     for (const MapKind& kind : comparisonMaps()) {
         const fs::path saved = work / kind.savedName;
         if (!fs::exists(saved)) continue;
-        if (!kind.model.empty()) {
-            about["Design"] = run.outputName().with("desc", kind.model).prefix() + "_design.tsv";
+        if (kind.model == kModel1Name || kind.model == kModel2Name) {
+            about["Design"] = run.outputName().with("desc", kind.model).prefix() + "_design.sdm";
         } else {
             about.erase("Design");
         }
@@ -66,7 +67,7 @@ void keepMaps(const fs::path& work, const BoldRun& run, const fs::path& folder) 
 }
 
 // Runs the comparison through the plug-in as `quorvis compare` does; its log goes to `log`.
-bool comparePlugin(const BoldRun& run, const fs::path& work, const std::string& pluginPath,
+bool comparePlugin(const BoldRun& run, const fs::path& work, const ComparisonSettings& settings,
                    RunMetrics& metrics, std::ostringstream& log) {
     CompareArguments compare;
     compare.run = run.bold.string();
@@ -74,7 +75,8 @@ bool comparePlugin(const BoldRun& run, const fs::path& work, const std::string& 
     compare.model2 = (work / (std::string(kModel2Name) + ".sdm")).string();
     Options options;
     options.run = compare.run;
-    options.pluginPath = pluginPath;
+    options.pluginPath = settings.pluginPath;
+    options.statsFdrQ = settings.fdrQ;
     options.parameters = compareParameters(compare);
     options.tasks = {"start"};
     options.listeners = {&metrics};
@@ -86,7 +88,7 @@ void produce(const BoldRun& run, const ComparisonSettings& settings, const fs::p
     const fs::path folder = settings.outputDir / runFolder(run);
     RunDesigns designs = settings.designs(run, work);
     RunMetrics metrics(run.mask);
-    if (!comparePlugin(run, work, settings.pluginPath, metrics, log)) {
+    if (!comparePlugin(run, work, settings, metrics, log)) {
         throw RunFailure(run.bold.string() + ": the comparison failed" + lastProblem(log.str()) +
                          "; its log: " + (settings.outputDir / logPath(run)).string());
     }
@@ -98,6 +100,14 @@ void produce(const BoldRun& run, const ComparisonSettings& settings, const fs::p
     SummaryRow row = entityCells(run.name);
     for (auto& [key, value] : designs.cells) row[key] = value;
     for (auto& [key, value] : metrics.cells()) row[key] = value;
+    if (settings.fdrQ) {
+        const auto text = readExisting(statsJsonIn(work));
+        if (!text) throw RunFailure(run.bold.string() + ": the statistics wrote no JSON");
+        const nlohmann::json stats = nlohmann::json::parse(*text);
+        for (auto& [key, value] : statisticsCells(stats)) row[key] = value;
+        writeIfChanged(folder / (run.outputName().prefix() + "_stats.json"),
+                       derivativeStats(stats, run.outputName()).dump(2) + "\n");
+    }
     writeIfChanged(settings.outputDir / summaryPath(run), summaryTsv({row}));
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct ComparisonSettings {
     std::filesystem::path outputDir;
     std::string pluginPath;  // empty: the plug-in beside quorvis
     DesignMaker designs;
+    std::optional<double> fdrQ;  // the statistics, at this FDR level; none: no statistics
 };
 
 // Where a run's files go, relative to the output folder.

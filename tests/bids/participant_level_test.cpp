@@ -54,6 +54,7 @@ class ParticipantLevelTest : public testing::Test {
         settings.comparison.outputDir = fs::path(folder.root()) / output;
         settings.comparison.pluginPath = TANDREL_PATH;
         settings.comparison.designs = bids_test::fixtureDesigns();
+        settings.comparison.fdrQ = 0.05;
         settings.processes = processes;
         return settings;
     }
@@ -76,8 +77,9 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
     EXPECT_EQ(result.failed, 0u) << log;
     const std::regex perRun(
         "sub-0[1-3]/(ses-[12]/)?func/sub-0[1-3](_ses-[12])?_task-nback_run-[12]_space-"
-        "MNI152NLin2009cAsym_((desc-model[12]_stat-(tsnr|r2adj)|stat-(dtsnr|dr2adj|F))_statmap\\."
-        "(nii\\.gz|json)|desc-model[12]_design\\.sdm|summary\\.tsv)");
+        "MNI152NLin2009cAsym_((desc-model[12]_stat-(tsnr|r2adj)|desc-fdr_stat-F|"
+        "stat-(dtsnr|dr2adj|F|z|p|daic|dbic))_statmap\\.(nii\\.gz|json)|desc-model[12]_design\\.sdm|"
+        "summary\\.tsv|stats\\.json)");
     const std::regex datasetLevel(
         "dataset_description\\.json|summary\\.json|\\.bidsignore|logs/sub-0[1-3](_ses-[12])?_"
         "task-nback_run-[12]_space-MNI152NLin2009cAsym_log\\.txt");
@@ -87,7 +89,7 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
         EXPECT_TRUE(runFile || std::regex_match(path, datasetLevel)) << path;
         perRunFiles += runFile;
     }
-    EXPECT_EQ(perRunFiles, 8u * (7 * 2 + 2 + 1));
+    EXPECT_EQ(perRunFiles, 8u * (12 * 2 + 2 + 1 + 1));
 
     const fs::path func = settings("out").comparison.outputDir / "sub-02" / "ses-2" / "func";
     nifti_image* fmap = nifti_image_read(
@@ -119,6 +121,11 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
         EXPECT_GT(std::stod(row.at("share_dtsnr_positive")), 0.5);
         EXPECT_GT(std::stoi(row.at("analysed_voxels")), 100);
         EXPECT_EQ(row.at("n_volumes"), "40");
+        EXPECT_EQ(row.at("nested"), "true");
+        EXPECT_GT(std::stod(row.at("share_fdr_significant")), 0.1);
+        EXPECT_GT(std::stod(row.at("share_dbic_negative")), 0.1);
+        EXPECT_GT(std::stod(row.at("effective_df")), 5.0);
+        EXPECT_NE(row.at("rho"), "n/a");
     }
 }
 
