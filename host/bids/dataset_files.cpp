@@ -27,7 +27,7 @@ void prepareOutputDataset(const std::filesystem::path& outputDir) {
         "empty output folder or remove the file";
     createOrVerify(outputDir / "dataset_description.json", datasetDescriptionText(), advice);
     createOrVerify(outputDir / "summary.json", summaryColumnsJson().dump(2) + "\n", advice);
-    createOrVerify(outputDir / ".bidsignore", "logs/\n", advice);
+    createOrVerify(outputDir / ".bidsignore", "logs/\ngroup/\n", advice);
 }
 
 }  // namespace host::bids

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/bids/dataset_files.h"
+#include "host/bids/group_report.h"
 #include "host/bids/output_files.h"
 #include "host/bids/run_comparison.h"
 
@@ -66,17 +67,30 @@ LevelResult runGroupLevel(const fs::path& outputDir, std::ostream& log) {
                                  ": no participant-level outputs; run the participant level first");
     }
     prepareOutputDataset(outputDir);
-    writeIfChanged(outputDir / "summary.tsv", summaryTsv(rows));
+    const fs::path group = outputDir / "group";
+    writeIfChanged(group / "summary.tsv", summaryTsv(rows));
+    writeIfChanged(group / "summary.json", summaryColumnsJson().dump(2) + "\n");
+    GroupReportInput report;
+    report.rows = rows;
     std::string joined = kFailureHeader;
     for (const fs::path& failure : failures) {
         const std::string text = readWhole(failure);
         const std::size_t lineEnd = text.find('\n');
-        if (lineEnd != std::string::npos) joined += text.substr(lineEnd + 1);
+        if (lineEnd == std::string::npos) continue;
+        const std::string line = text.substr(lineEnd + 1);
+        joined += line;
+        const std::size_t first = line.find('\t');
+        const std::size_t last = line.find_last_of('\t');
+        report.failures.push_back(
+            {line.substr(0, first), line.substr(last + 1, line.find_last_not_of('\n') - last)});
     }
-    writeIfChanged(outputDir / "failures.tsv", joined);
+    writeIfChanged(group / "failures.tsv", joined);
+    report.maps = writeGroupMaps(outputDir, report.notes);
+    writeIfChanged(group / "report.html", groupReportHtml(report));
     log << "quorvis bids: group level over " << rows.size() << " runs, " << failures.size()
-        << " failed: " << (outputDir / "summary.tsv").string() << ", "
-        << (outputDir / "failures.tsv").string() << "\n";
+        << " failed; " << report.maps.size()
+        << " group maps; the report: " << (group / "report.html").string() << "\n";
+    for (const std::string& note : report.notes) log << "quorvis bids: " << note << "\n";
     return LevelResult{rows.size() + failures.size(), failures.size()};
 }
 

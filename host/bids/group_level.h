@@ -1,7 +1,9 @@
 #pragma once
-// The group level: what the participant level left in the output folder, taken together. Every
-// run's summary row joined into summary.tsv, every failure record into failures.tsv, in the order
-// of the runs' paths, so the same participant outputs always give the same group files.
+// The group level: what the participant level left in the output folder, taken together, in
+// OUTPUT_DIR/group: every run's summary row joined into summary.tsv (with its column JSON), every
+// failure record into failures.tsv, the group maps of runs that share a template space, and the
+// group report (report.html). Runs are taken in the order of their paths, so the same participant
+// outputs always give the same group files.
 
 #include <filesystem>
 #include <ostream>
@@ -16,9 +18,8 @@ namespace host::bids {
 // std::runtime_error naming a table that cannot be read.
 std::vector<SummaryRow> collectSummaries(const std::filesystem::path& outputDir);
 
-// Writes summary.tsv and failures.tsv (and what else the group view holds) into the output
-// folder; says what it wrote on `log`. Throws std::runtime_error when the folder holds no
-// participant-level output at all, host::WriteError when a file cannot be written.
+// Writes the group folder; says what it wrote on `log`. Throws std::runtime_error when the folder
+// holds no participant-level output at all, host::WriteError when a file cannot be written.
 LevelResult runGroupLevel(const std::filesystem::path& outputDir, std::ostream& log);
 
 }  // namespace host::bids

@@ -28,7 +28,8 @@ SummaryRow statisticsCells(const nlohmann::json& stats) {
     const nlohmann::json& test = stats.at("f_test");
     if (test.is_object()) {
         row["effective_df"] = cell(test.at("df_effective").at(1).get<double>());
-        row["share_fdr_significant"] = cell(share(test.at("fdr").at("significant_voxels"), analysed));
+        row["share_fdr_significant"] =
+            cell(share(test.at("fdr").at("significant_voxels"), analysed));
     }
     row["share_dbic_negative"] = cell(share(stats.at("delta_bic").at("favours_model2"), analysed));
     return row;

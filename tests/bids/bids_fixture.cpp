@@ -102,6 +102,8 @@ host::bids::DesignMaker fixtureDesigns() {
         designs.cells["n_volumes"] = std::to_string(demo.geometry.volumes);
         designs.cells["p1"] = std::to_string(demo.taskModel.nrOfPredictors());
         designs.cells["p2"] = std::to_string(demo.fullModel.nrOfPredictors());
+        // The last run of the standard set moves too much for the group's sanity limits.
+        designs.cells["mean_fd"] = seed == 107 ? "0.7" : "0.12";
         return designs;
     };
 }

@@ -29,7 +29,8 @@ std::vector<std::filesystem::path> writeFixtureDataset(const std::filesystem::pa
                                                        const std::vector<FixtureRun>& runs);
 
 // Designs for a fixture run: the demo run's task model and full model, remade from the seed its
-// sidecar records.
+// sidecar records. The last run of the standard set has a mean framewise displacement of 0.7 mm,
+// the others 0.12 mm.
 host::bids::DesignMaker fixtureDesigns();
 
 }  // namespace bids_test

@@ -78,7 +78,8 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
     const std::regex perRun(
         "sub-0[1-3]/(ses-[12]/)?func/sub-0[1-3](_ses-[12])?_task-nback_run-[12]_space-"
         "MNI152NLin2009cAsym_((desc-model[12]_stat-(tsnr|r2adj)|desc-fdr_stat-F|"
-        "stat-(dtsnr|dr2adj|F|z|p|daic|dbic))_statmap\\.(nii\\.gz|json)|desc-model[12]_design\\.sdm|"
+        "stat-(dtsnr|dr2adj|F|z|p|daic|dbic))_statmap\\.(nii\\.gz|json)|desc-model[12]_design\\."
+        "sdm|"
         "summary\\.tsv|stats\\.json)");
     const std::regex datasetLevel(
         "dataset_description\\.json|summary\\.json|\\.bidsignore|logs/sub-0[1-3](_ses-[12])?_"
@@ -181,13 +182,59 @@ TEST_F(ParticipantLevelTest, ABrokenRunFailsOnlyItselfAndIsNamed) {
     std::ostringstream groupLog;
     runGroupLevel(output, groupLog);
     EXPECT_EQ(collectSummaries(output).size(), 7u);
-    const std::string failures = *readExisting(output / "failures.tsv");
+    const std::string failures = *readExisting(output / "group" / "failures.tsv");
     EXPECT_THAT(failures,
                 testing::StartsWith("run\tbold\terror\n"
                                     "sub-02_ses-1_task-nback_run-2_space-MNI152NLin2009cAsym\t"
                                     "sub-02/ses-1/func/"));
     EXPECT_EQ(std::count(failures.begin(), failures.end(), '\n'), 2);
     EXPECT_THAT(groupLog.str(), HasSubstr("7 runs, 1 failed"));
+}
+
+TEST_F(ParticipantLevelTest, TheGroupLevelAveragesMapsInTheSharedSpaceAndReportsTheRuns) {
+    participant(settings("out", 2));
+    const fs::path output = settings("out").comparison.outputDir;
+    std::ostringstream groupLog;
+    runGroupLevel(output, groupLog);
+    EXPECT_THAT(groupLog.str(), HasSubstr("3 group maps"));
+    // The mean, voxel by voxel, of the runs' maps as nifti_clib reads them.
+    std::vector<std::vector<float>> runs;
+    for (const auto& entry : fs::recursive_directory_iterator(output)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("_stat-dtsnr_statmap.nii.gz") == std::string::npos ||
+            name.rfind("sub-", 0) != 0) {
+            continue;
+        }
+        nifti_image* image = nifti_image_read(entry.path().string().c_str(), 1);
+        ASSERT_NE(image, nullptr);
+        const auto* values = static_cast<const float*>(image->data);
+        runs.emplace_back(values, values + image->nvox);
+        nifti_image_free(image);
+    }
+    ASSERT_EQ(runs.size(), 8u);
+    nifti_image* mean = nifti_image_read(
+        (output / "group" / "space-MNI152NLin2009cAsym_desc-mean_stat-dtsnr_statmap.nii.gz")
+            .string()
+            .c_str(),
+        1);
+    ASSERT_NE(mean, nullptr);
+    ASSERT_EQ(mean->nvox, runs[0].size());
+    for (std::size_t i = 0; i < mean->nvox; i += 37) {
+        double sum = 0.0;
+        for (const auto& run : runs) sum += run[i];
+        EXPECT_NEAR(static_cast<const float*>(mean->data)[i], sum / 8.0, 1e-4) << i;
+    }
+    nifti_image_free(mean);
+
+    const std::string report = *readExisting(output / "group" / "report.html");
+    for (const char* section :
+         {"id=\"strips\"", "id=\"ranking\"", "id=\"sanity\"", "id=\"failures\"", "id=\"maps\""}) {
+        EXPECT_THAT(report, HasSubstr(section));
+    }
+    EXPECT_THAT(report, HasSubstr("Model 2 has the higher median tSNR in <b>8 of 8</b> runs"));
+    EXPECT_THAT(report, HasSubstr("<td>sub-03_task-nback_run-2_space-MNI152NLin2009cAsym</td>"
+                                  "<td>mean FD 0.7 mm &gt; 0.5 mm</td>"));
+    EXPECT_THAT(report, testing::Not(HasSubstr("http")));
 }
 
 TEST_F(ParticipantLevelTest, ParticipantLabelsSelectExactlyTheirRuns) {
