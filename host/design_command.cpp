@@ -89,13 +89,13 @@ void report(const design::RunDesignResult& result, const std::string& hrf, std::
     for (const std::string& note : result.notes) out << "note: " << note << "\n";
 }
 
+}  // namespace
+
 design::RunHeader readRunHeader(const std::string& run) {
     const RunShape shape = readNiftiRunShape(run);
     return {shape.nrOfVolumes, shape.geometry.repetitionTime,
             shape.geometry.xyztUnits & kTimeUnitMask};
 }
-
-}  // namespace
 
 CLI::App& addDesignCommand(CLI::App& app, DesignArguments& arguments) {
     CLI::App& design = *app.add_subcommand(

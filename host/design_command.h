@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/design/run_timing.h"
+
 namespace CLI {
 class App;
 }
@@ -27,6 +29,10 @@ struct DesignArguments {
     std::optional<double> repetitionTime;
     std::optional<double> sliceTimeRef;
 };
+
+// What a run's NIfTI header says about time, as the design builder needs it. Throws
+// std::runtime_error naming the file when its header cannot be read.
+design::RunHeader readRunHeader(const std::string& run);
 
 // Adds the subcommand "design" to `app`; parsing fills `arguments`.
 CLI::App& addDesignCommand(CLI::App& app, DesignArguments& arguments);

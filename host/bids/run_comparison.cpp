@@ -36,12 +36,10 @@ std::string lastProblem(const std::string& log) {
 
 // The design files under their derivative names: <run>_desc-<model>_design.<extension>.
 void keepDesignFile(const fs::path& file, const BoldRun& run, const fs::path& folder) {
-    BidsName name = run.outputName().with("desc", file.stem().string());
-    name.suffix = "design";
-    name.extension = file.extension().string();
     const auto bytes = readExisting(file);
     if (!bytes) throw RunFailure(file.string() + ": the design file was not written");
-    writeIfChanged(folder / name.fileName(), *bytes);
+    writeIfChanged(folder / designFileName(run, file.stem().string(), file.extension().string()),
+                   *bytes);
 }
 
 // The preprocessed run within its dataset, as the outputs name their source.
@@ -58,7 +56,7 @@ void keepMaps(const fs::path& work, const BoldRun& run, const fs::path& folder) 
         const fs::path saved = work / kind.savedName;
         if (!fs::exists(saved)) continue;
         if (kind.model == kModel1Name || kind.model == kModel2Name) {
-            about["Design"] = run.outputName().with("desc", kind.model).prefix() + "_design.sdm";
+            about["Design"] = designFileName(run, kind.model, ".sdm");
         } else {
             about.erase("Design");
         }
@@ -87,6 +85,7 @@ void produce(const BoldRun& run, const ComparisonSettings& settings, const fs::p
              std::ostringstream& log) {
     const fs::path folder = settings.outputDir / runFolder(run);
     RunDesigns designs = settings.designs(run, work);
+    for (const std::string& note : designs.notes) log << "design: " << note << "\n";
     RunMetrics metrics(run.mask);
     if (!comparePlugin(run, work, settings, metrics, log)) {
         throw RunFailure(run.bold.string() + ": the comparison failed" + lastProblem(log.str()) +
@@ -112,6 +111,14 @@ void produce(const BoldRun& run, const ComparisonSettings& settings, const fs::p
 }
 
 }  // namespace
+
+std::string designFileName(const BoldRun& run, const std::string& model,
+                           const std::string& extension) {
+    BidsName name = run.outputName().with("desc", model);
+    name.suffix = "design";
+    name.extension = extension;
+    return name.fileName();
+}
 
 fs::path runFolder(const BoldRun& run) {
     return run.folder;

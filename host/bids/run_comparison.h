@@ -27,6 +27,7 @@ class RunFailure : public std::runtime_error {
 struct RunDesigns {
     std::vector<std::filesystem::path> companions;
     SummaryRow cells;  // what the designs tell the summary: n_volumes, p1, p2, df_lost, ...
+    std::vector<std::string> notes;  // for the run's log
 };
 using DesignMaker =
     std::function<RunDesigns(const BoldRun& run, const std::filesystem::path& workFolder)>;
@@ -43,6 +44,9 @@ std::filesystem::path runFolder(const BoldRun& run);
 std::filesystem::path logPath(const BoldRun& run);      // logs/<run>_log.txt
 std::filesystem::path failurePath(const BoldRun& run);  // logs/<run>_failure.tsv
 std::filesystem::path summaryPath(const BoldRun& run);  // <folder>/<run>_summary.tsv
+// A design's derivative file name: <run>_desc-<model>_design<extension>.
+std::string designFileName(const BoldRun& run, const std::string& model,
+                           const std::string& extension);
 
 // Compares and writes the run's outputs, its log and its summary row, and removes a failure
 // record of an earlier call. Throws RunFailure (after writing the log) when any step fails; the

@@ -7,15 +7,11 @@
 #include "host/demo/bids_run_files.h"
 
 namespace host::demo {
-namespace {
-
 void writeText(const std::filesystem::path& path, const std::string& text) {
     AtomicFile file(path.string());
     file.write(text.data(), text.size());
     file.commit();
 }
-
-}  // namespace
 
 DemoFiles demoFileNames(const std::filesystem::path& folder, const std::string& prefix) {
     return {folder / (prefix + "_bold.nii.gz"),

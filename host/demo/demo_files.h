@@ -19,6 +19,9 @@ struct DemoFiles {
     std::filesystem::path sidecar;    // <prefix>_bold.json
 };
 
+// Writes a text file atomically. Throws host::WriteError naming the path.
+void writeText(const std::filesystem::path& path, const std::string& text);
+
 DemoFiles demoFileNames(const std::filesystem::path& folder, const std::string& prefix);
 
 // Makes the demo run and writes its files, creating the folder when needed; each file is

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/demo/demo_dataset.h"
 #include "host/demo/demo_files.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--seed", options.seed, "Seed of the random numbers")->capture_default_str();
     app.add_option("--prefix", prefix, "Start of the file names")->capture_default_str();
+    bool dataset = false;
+    app.add_flag("--bids-dataset", dataset,
+                 "Write a small preprocessed BIDS study into the folder instead: 3 subjects (one "
+                 "with 2 sessions), 2 runs per session, each a demo run of the given size with "
+                 "events, a confounds table, a brain mask and sidecars");
     app.add_flag("--raw-drift", options.rawDrift,
                  "Write the drift predictor as 0 ... volumes-1 instead of scaled to [-1, 1]");
     app.footer("Example: make_demo_data --out demo-output --dims 32 32 16 --volumes 100");
@@ -38,6 +44,12 @@ int main(int argc, char** argv) {
     options.dimY = dims[1];
     options.dimZ = dims[2];
     try {
+        if (dataset) {
+            const auto bolds = host::demo::writeDemoDataset(options, folder);
+            std::cout << "study:   " << folder << " (" << bolds.size() << " preprocessed runs in "
+                      << folder << "/derivatives/fmriprep)\n";
+            return 0;
+        }
         const auto files = host::demo::writeDemoData(options, folder, prefix);
         std::cout << "run:     " << files.run.string() << "\n"
                   << "model 1: " << files.taskModel.string() << "\n"

@@ -1,0 +1,33 @@
+#pragma once
+// A small study as a lab has it after preprocessing, made from demo runs: three subjects (the
+// second with two sessions), two runs of the block task in each session. The raw tree holds what
+// a comparison reads from it (the events, the dataset description, the participants table); the
+// preprocessing's tree (derivatives/fmriprep) holds per run the preprocessed BOLD in a template
+// space, its brain mask, its confounds table (the usual columns, n/a in the first row of the
+// derivatives) and its sidecar with RepetitionTime and StartTime (slice-timing corrected).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/demo/demo_run.h"
+
+namespace host::demo {
+
+struct DatasetRun {
+    std::string subject;
+    std::string session;  // empty: none
+    int run = 1;
+};
+
+// The study's runs: sub-01 run-1, run-2; sub-02 ses-1 and ses-2, run-1, run-2 each; sub-03 run-1,
+// run-2.
+std::vector<DatasetRun> datasetRuns();
+
+// Writes the study under `root`; each run is a demo run of `options`'s size with a seed of its
+// own (options.seed plus the run's index). Returns the preprocessed BOLD files in order. Throws
+// as writeDemoData does.
+std::vector<std::filesystem::path> writeDemoDataset(const DemoOptions& options,
+                                                    const std::filesystem::path& root);
+
+}  // namespace host::demo
