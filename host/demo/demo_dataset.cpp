@@ -1,5 +1,7 @@
 #include "host/demo/demo_dataset.h"
 
+#include <stdexcept>
+
 #include "host/demo/bids_run_files.h"
 #include "host/demo/demo_files.h"
 #include "host/demo/nifti_run_writer.h"
@@ -54,17 +56,36 @@ void writeRun(const DemoRun& run, const DatasetRun& where, std::uint64_t seed, c
 
 }  // namespace
 
-std::vector<DatasetRun> datasetRuns() {
-    return {{"01", "", 1},  {"01", "", 2},  {"02", "1", 1}, {"02", "1", 2},
-            {"02", "2", 1}, {"02", "2", 2}, {"03", "", 1},  {"03", "", 2}};
+std::vector<DatasetRun> datasetRuns(int subjects) {
+    std::vector<DatasetRun> runs;
+    for (int subject = 1; subject <= subjects; ++subject) {
+        const std::string label = (subject < 10 ? "0" : "") + std::to_string(subject);
+        const std::vector<std::string> sessions =
+            subject == 2 ? std::vector<std::string>{"1", "2"} : std::vector<std::string>{""};
+        for (const std::string& session : sessions) {
+            runs.push_back({label, session, 1});
+            runs.push_back({label, session, 2});
+        }
+    }
+    return runs;
 }
 
-std::vector<fs::path> writeDemoDataset(const DemoOptions& options, const fs::path& root) {
+std::vector<fs::path> writeDemoDataset(const DemoOptions& options, const fs::path& root,
+                                       int subjects) {
+    if (subjects < 1 || subjects > 999) {
+        throw std::invalid_argument("the study needs 1 to 999 subjects, found " +
+                                    std::to_string(subjects));
+    }
+    const std::vector<DatasetRun> runs = datasetRuns(subjects);
     fs::create_directories(root);
     writeText(root / "dataset_description.json",
               "{\n  \"Name\": \"Tandrel demo study\",\n  \"BIDSVersion\": \"1.9.0\",\n"
               "  \"DatasetType\": \"raw\"\n}\n");
-    writeText(root / "participants.tsv", "participant_id\nsub-01\nsub-02\nsub-03\n");
+    std::string participants = "participant_id\n";
+    for (const DatasetRun& run : runs) {
+        if (run.run == 1 && run.session != "2") participants += "sub-" + run.subject + "\n";
+    }
+    writeText(root / "participants.tsv", participants);
     const fs::path derivatives = root / "derivatives" / "fmriprep";
     fs::create_directories(derivatives);
     writeText(
@@ -73,7 +94,6 @@ std::vector<fs::path> writeDemoDataset(const DemoOptions& options, const fs::pat
         "  \"DatasetType\": \"derivative\",\n"
         "  \"GeneratedBy\": [{\"Name\": \"make_demo_data\"}]\n}\n");
     std::vector<fs::path> bolds;
-    const std::vector<DatasetRun> runs = datasetRuns();
     for (std::size_t i = 0; i < runs.size(); ++i) {
         DemoOptions runOptions = options;
         runOptions.seed = options.seed + i;

@@ -20,14 +20,16 @@ struct DatasetRun {
     int run = 1;
 };
 
-// The study's runs: sub-01 run-1, run-2; sub-02 ses-1 and ses-2, run-1, run-2 each; sub-03 run-1,
-// run-2.
-std::vector<DatasetRun> datasetRuns();
+// The study's runs: run-1 and run-2 of each subject, sub-02 in two sessions (ses-1, ses-2) and the
+// others in none; 3 subjects give sub-01, sub-02 (4 runs) and sub-03.
+std::vector<DatasetRun> datasetRuns(int subjects = 3);
 
-// Writes the study under `root`; each run is a demo run of `options`'s size with a seed of its
-// own (options.seed plus the run's index). Returns the preprocessed BOLD files in order. Throws
-// as writeDemoData does.
+// Writes the study of `subjects` subjects (1 ... 999) under `root`; each run is a demo run of
+// `options`'s size with a seed of its own (options.seed plus the run's index). Returns the
+// preprocessed BOLD files in order. Throws std::invalid_argument for a subject count out of range,
+// otherwise as writeDemoData does.
 std::vector<std::filesystem::path> writeDemoDataset(const DemoOptions& options,
-                                                    const std::filesystem::path& root);
+                                                    const std::filesystem::path& root,
+                                                    int subjects = 3);
 
 }  // namespace host::demo

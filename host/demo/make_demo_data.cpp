@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
                  "Write a small preprocessed BIDS study into the folder instead: 3 subjects (one "
                  "with 2 sessions), 2 runs per session, each a demo run of the given size with "
                  "events, a confounds table, a brain mask and sidecars");
+    int subjects = 3;
+    app.add_option("--subjects", subjects, "Subjects of the study (with --bids-dataset)")
+        ->capture_default_str();
     app.add_flag("--raw-drift", options.rawDrift,
                  "Write the drift predictor as 0 ... volumes-1 instead of scaled to [-1, 1]");
     app.footer("Example: make_demo_data --out demo-output --dims 32 32 16 --volumes 100");
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
     options.dimZ = dims[2];
     try {
         if (dataset) {
-            const auto bolds = host::demo::writeDemoDataset(options, folder);
+            const auto bolds = host::demo::writeDemoDataset(options, folder, subjects);
             std::cout << "study:   " << folder << " (" << bolds.size() << " preprocessed runs in "
                       << folder << "/derivatives/fmriprep)\n";
             return 0;
