@@ -41,9 +41,7 @@ Snapshot snapshot(const fs::path& root) {
 
 class ParticipantLevelTest : public testing::Test {
   protected:
-    void SetUp() override {
-        bolds = bids_test::writeFixtureDataset(dataset(), bids_test::standardRuns());
-    }
+    void SetUp() override { bolds = bids_test::writeFixtureDataset(dataset()); }
 
     fs::path dataset() const { return fs::path(folder.root()) / "study"; }
 
@@ -76,14 +74,14 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
     EXPECT_EQ(result.runs, 8u);
     EXPECT_EQ(result.failed, 0u) << log;
     const std::regex perRun(
-        "sub-0[1-3]/(ses-[12]/)?func/sub-0[1-3](_ses-[12])?_task-nback_run-[12]_space-"
+        "sub-0[1-3]/(ses-[12]/)?func/sub-0[1-3](_ses-[12])?_task-blocks_run-[12]_space-"
         "MNI152NLin2009cAsym_((desc-model[12]_stat-(tsnr|r2adj)|desc-fdr_stat-F|"
         "stat-(dtsnr|dr2adj|F|z|p|daic|dbic))_statmap\\.(nii\\.gz|json)|desc-model[12]_design\\."
         "sdm|"
         "summary\\.tsv|stats\\.json)");
     const std::regex datasetLevel(
         "dataset_description\\.json|summary\\.json|\\.bidsignore|logs/sub-0[1-3](_ses-[12])?_"
-        "task-nback_run-[12]_space-MNI152NLin2009cAsym_log\\.txt");
+        "task-blocks_run-[12]_space-MNI152NLin2009cAsym_log\\.txt");
     std::size_t perRunFiles = 0;
     for (const auto& [path, file] : snapshot(settings("out").comparison.outputDir)) {
         const bool runFile = std::regex_match(path, perRun);
@@ -94,7 +92,7 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
 
     const fs::path func = settings("out").comparison.outputDir / "sub-02" / "ses-2" / "func";
     nifti_image* fmap = nifti_image_read(
-        (func / "sub-02_ses-2_task-nback_run-1_space-MNI152NLin2009cAsym_stat-F_statmap.nii.gz")
+        (func / "sub-02_ses-2_task-blocks_run-1_space-MNI152NLin2009cAsym_stat-F_statmap.nii.gz")
             .string()
             .c_str(),
         0);
@@ -103,7 +101,7 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
     EXPECT_EQ(fmap->nx, 12);
     nifti_image_free(fmap);
     const auto sidecar = readExisting(func /
-                                      "sub-02_ses-2_task-nback_run-1_space-MNI152NLin2009cAsym_"
+                                      "sub-02_ses-2_task-blocks_run-1_space-MNI152NLin2009cAsym_"
                                       "desc-model1_stat-tsnr_statmap.json");
     ASSERT_TRUE(sidecar);
     EXPECT_THAT(*sidecar, HasSubstr("\"Statistic\": \"tsnr\""));
@@ -111,7 +109,7 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
         *sidecar,
         HasSubstr(
             "sub-02/ses-2/func/"
-            "sub-02_ses-2_task-nback_run-1_space-MNI152NLin2009cAsym_desc-preproc_bold.nii.gz"));
+            "sub-02_ses-2_task-blocks_run-1_space-MNI152NLin2009cAsym_desc-preproc_bold.nii.gz"));
 
     // The demo's story in every run: model 2 takes out motion and drift, so it wins.
     const std::vector<SummaryRow> rows = collectSummaries(settings("out").comparison.outputDir);
@@ -177,7 +175,7 @@ TEST_F(ParticipantLevelTest, ABrokenRunFailsOnlyItselfAndIsNamed) {
     const LevelResult result = participant(settings("out", 2));
     EXPECT_EQ(result.failed, 1u);
     EXPECT_THAT(log,
-                HasSubstr("sub-02_ses-1_task-nback_run-2_space-MNI152NLin2009cAsym: FAILED: "));
+                HasSubstr("sub-02_ses-1_task-blocks_run-2_space-MNI152NLin2009cAsym: FAILED: "));
     const fs::path output = settings("out").comparison.outputDir;
     std::ostringstream groupLog;
     runGroupLevel(output, groupLog);
@@ -185,7 +183,7 @@ TEST_F(ParticipantLevelTest, ABrokenRunFailsOnlyItselfAndIsNamed) {
     const std::string failures = *readExisting(output / "group" / "failures.tsv");
     EXPECT_THAT(failures,
                 testing::StartsWith("run\tbold\terror\n"
-                                    "sub-02_ses-1_task-nback_run-2_space-MNI152NLin2009cAsym\t"
+                                    "sub-02_ses-1_task-blocks_run-2_space-MNI152NLin2009cAsym\t"
                                     "sub-02/ses-1/func/"));
     EXPECT_EQ(std::count(failures.begin(), failures.end(), '\n'), 2);
     EXPECT_THAT(groupLog.str(), HasSubstr("7 runs, 1 failed"));
@@ -232,7 +230,7 @@ TEST_F(ParticipantLevelTest, TheGroupLevelAveragesMapsInTheSharedSpaceAndReports
         EXPECT_THAT(report, HasSubstr(section));
     }
     EXPECT_THAT(report, HasSubstr("Model 2 has the higher median tSNR in <b>8 of 8</b> runs"));
-    EXPECT_THAT(report, HasSubstr("<td>sub-03_task-nback_run-2_space-MNI152NLin2009cAsym</td>"
+    EXPECT_THAT(report, HasSubstr("<td>sub-03_task-blocks_run-2_space-MNI152NLin2009cAsym</td>"
                                   "<td>mean FD 0.7 mm &gt; 0.5 mm</td>"));
     EXPECT_THAT(report, testing::Not(HasSubstr("http")));
 }
