@@ -17,6 +17,8 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# A test runner's timeout ends the script with a signal: the daemons are stopped then too.
+trap 'exit 1' INT TERM
 
 status=0
 conf=$("$here/slurm_cluster.sh" start "$scratch/cluster") || status=$?
