@@ -58,6 +58,11 @@ std::vector<std::string> levelCommand(const BidsArguments& arguments, const std:
         {"--derivatives", absolute(participantSettings(arguments).query.derivativesDir.string()),
          "--model1", arguments.model1, "--model2", arguments.model2, "--nprocs",
          std::to_string(arguments.processes)});
+    if (arguments.noStats) {
+        command.push_back("--no-stats");
+    } else {
+        command.insert(command.end(), {"--fdr-q", cell(arguments.fdrQ)});
+    }
     if (arguments.task) command.insert(command.end(), {"--task", *arguments.task});
     if (arguments.space) command.insert(command.end(), {"--space", *arguments.space});
     if (!arguments.filterFile.empty()) {

@@ -97,6 +97,24 @@ TEST_F(BidsCommandTest, ABrokenConfoundsTableFailsOnlyItsRunAndASecondCallChange
     EXPECT_EQ(files, before.size());
 }
 
+TEST_F(BidsCommandTest, TheClusterScriptRunsTheSameSelectionAndModels) {
+    host_test::writeFile(folder.path("filter.json"), R"({"bold": {"run": 2}})");
+    const ProcessResult result =
+        bids({"study", "out", "participant", "--task", "blocks", "--space", "MNI152NLin2009cAsym",
+              "--bids-filter-file", "filter.json", "--model2", "task+motion=basic", "--no-stats",
+              "--nprocs", "2", "--chunk", "2", "--slurm-array"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("#SBATCH --array=0-1\n"));
+    EXPECT_THAT(result.out, HasSubstr("#SBATCH --cpus-per-task=2\n"));
+    EXPECT_THAT(result.out, HasSubstr("    '01 02'\n    '03'\n"));
+    EXPECT_THAT(result.out, HasSubstr(" participant --derivatives " + folder.root() +
+                                      "/study/derivatives/fmriprep --model1 task --model2 "
+                                      "task+motion=basic --nprocs 2 --no-stats --task blocks "
+                                      "--space MNI152NLin2009cAsym --bids-filter-file " +
+                                      folder.root() + "/filter.json --participant-label"));
+    EXPECT_TRUE(fs::is_directory(folder.path("out/logs/slurm")));
+}
+
 TEST_F(BidsCommandTest, RefusesWhatItCannotDoBeforeTouchingAnything) {
     struct Case {
         std::vector<std::string> arguments;
