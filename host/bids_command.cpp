@@ -36,6 +36,7 @@ bids::ParticipantSettings participantSettings(const BidsArguments& arguments) {
     settings.comparison.pluginPath = arguments.pluginPath;
     settings.comparison.designs = designMakerFor(arguments.model1, arguments.model2);
     if (!arguments.noStats) settings.comparison.fdrQ = arguments.fdrQ;
+    settings.comparison.report = !arguments.noReport;
     settings.processes = arguments.processes;
     return settings;
 }
@@ -58,6 +59,7 @@ std::vector<std::string> levelCommand(const BidsArguments& arguments, const std:
         {"--derivatives", absolute(participantSettings(arguments).query.derivativesDir.string()),
          "--model1", arguments.model1, "--model2", arguments.model2, "--nprocs",
          std::to_string(arguments.processes)});
+    if (arguments.noReport) command.push_back("--no-report");
     if (arguments.noStats) {
         command.push_back("--no-stats");
     } else {

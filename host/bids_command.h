@@ -26,7 +26,8 @@ struct BidsArguments {
     std::string derivatives;  // empty: BIDS_DIR/derivatives/fmriprep
     std::string model1 = "task";
     std::string model2 = "task+motion=full+high_pass";
-    bool noStats = false;  // without the statistics of `compare --stats`, on by default
+    bool noStats = false;   // without the statistics of `compare --stats`, on by default
+    bool noReport = false;  // without the report of `compare --report`, on by default
     double fdrQ = 0.05;
     int processes = 1;
     bool slurmArray = false;

@@ -66,6 +66,8 @@ CLI::App& addBidsCommand(CLI::App& app, BidsArguments& arguments) {
         ->capture_default_str()
         ->check(fdrLevel)
         ->excludes(noStats);
+    bids.add_flag("--no-report", arguments.noReport,
+                  "leaves out each run's HTML report (<run>_report.html), which is on by default");
     bids.add_option("--nprocs", arguments.processes,
                     "runs compared at once, each in a process of its own")
         ->capture_default_str()

@@ -42,6 +42,26 @@ void keepDesignFile(const fs::path& file, const BoldRun& run, const fs::path& fo
                    *bytes);
 }
 
+// The report names the files as the plug-in saved them in the working folder; the dataset keeps
+// them under its own names.
+std::string withDerivativeNames(std::string html, const fs::path& work, const BoldRun& run) {
+    const auto replaceAll = [&html](const std::string& from, const std::string& to) {
+        for (std::size_t at = html.find(from); at != std::string::npos;
+             at = html.find(from, at + to.size())) {
+            html.replace(at, from.size(), to);
+        }
+    };
+    for (const MapKind& kind : comparisonMaps()) {
+        replaceAll((work / kind.savedName).string(), statmapName(run.outputName(), kind));
+    }
+    for (const char* model : {kModel1Name, kModel2Name}) {
+        replaceAll((work / (std::string(model) + ".sdm")).string(),
+                   designFileName(run, model, ".sdm"));
+    }
+    replaceAll(statsJsonIn(work).string(), run.outputName().prefix() + "_stats.json");
+    return html;
+}
+
 // The preprocessed run within its dataset, as the outputs name their source.
 std::string sourcePath(const BoldRun& run) {
     return (run.folder / run.bold.filename()).generic_string();
@@ -75,6 +95,7 @@ bool comparePlugin(const BoldRun& run, const fs::path& work, const ComparisonSet
     options.run = compare.run;
     options.pluginPath = settings.pluginPath;
     options.statsFdrQ = settings.fdrQ;
+    options.report = settings.report;
     options.parameters = compareParameters(compare);
     options.tasks = {"start"};
     options.listeners = {&metrics};
@@ -99,6 +120,14 @@ void produce(const BoldRun& run, const ComparisonSettings& settings, const fs::p
     SummaryRow row = entityCells(run.name);
     for (auto& [key, value] : designs.cells) row[key] = value;
     for (auto& [key, value] : metrics.cells()) row[key] = value;
+    if (settings.report) {
+        const fs::path page =
+            work / (std::string(kModel2Name) + "_vs_" + kModel1Name + "_report.html");
+        const auto html = readExisting(page);
+        if (!html) throw RunFailure(run.bold.string() + ": the comparison wrote no report");
+        writeIfChanged(folder / (run.outputName().prefix() + "_report.html"),
+                       withDerivativeNames(*html, work, run));
+    }
     if (settings.fdrQ) {
         const auto text = readExisting(statsJsonIn(work));
         if (!text) throw RunFailure(run.bold.string() + ": the statistics wrote no JSON");

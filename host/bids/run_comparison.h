@@ -37,6 +37,7 @@ struct ComparisonSettings {
     std::string pluginPath;  // empty: the plug-in beside quorvis
     DesignMaker designs;
     std::optional<double> fdrQ;  // the statistics, at this FDR level; none: no statistics
+    bool report = false;         // the comparison's HTML report, as <run>_report.html
 };
 
 // Where a run's files go, relative to the output folder.

@@ -53,6 +53,7 @@ class ParticipantLevelTest : public testing::Test {
         settings.comparison.pluginPath = TANDREL_PATH;
         settings.comparison.designs = bids_test::fixtureDesigns();
         settings.comparison.fdrQ = 0.05;
+        settings.comparison.report = true;
         settings.processes = processes;
         return settings;
     }
@@ -78,7 +79,7 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
         "MNI152NLin2009cAsym_((desc-model[12]_stat-(tsnr|r2adj)|desc-fdr_stat-F|"
         "stat-(dtsnr|dr2adj|F|z|p|daic|dbic))_statmap\\.(nii\\.gz|json)|desc-model[12]_design\\."
         "sdm|"
-        "summary\\.tsv|stats\\.json)");
+        "summary\\.tsv|stats\\.json|report\\.html)");
     const std::regex datasetLevel(
         "dataset_description\\.json|summary\\.json|\\.bidsignore|logs/sub-0[1-3](_ses-[12])?_"
         "task-blocks_run-[12]_space-MNI152NLin2009cAsym_log\\.txt");
@@ -88,7 +89,7 @@ TEST_F(ParticipantLevelTest, WritesTheDerivativeTreeUnderBidsNames) {
         EXPECT_TRUE(runFile || std::regex_match(path, datasetLevel)) << path;
         perRunFiles += runFile;
     }
-    EXPECT_EQ(perRunFiles, 8u * (12 * 2 + 2 + 1 + 1));
+    EXPECT_EQ(perRunFiles, 8u * (12 * 2 + 2 + 1 + 1 + 1));
 
     const fs::path func = settings("out").comparison.outputDir / "sub-02" / "ses-2" / "func";
     nifti_image* fmap = nifti_image_read(
