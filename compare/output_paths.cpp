@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "sdm/path_names.h"
 
 namespace compare {
@@ -56,7 +57,8 @@ void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& 
         for (const auto& [role, input] : inputs) {
             // Only files that exist can be the same; an output not yet on disk replaces nothing.
             std::error_code unknown;
-            if (std::filesystem::equivalent(output, *input, unknown)) {
+            if (std::filesystem::equivalent(platform::nativePath(output),
+                                            platform::nativePath(*input), unknown)) {
                 throw std::runtime_error(output +
                                          ", an output of this comparison, would overwrite " + role +
                                          " (" + *input + "); nothing was saved");

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "host/temporary_files.h"
 #include "host/uncached_write.h"
+#include "platform/native_path.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -39,9 +41,9 @@ std::string temporaryNameFor(const std::string& target) {
 
 // Opens the temporary file only if it does not exist yet, so an unrelated file is never
 // overwritten under that name; errno tells why it could not be.
-std::FILE* createExclusive(const std::string& path) {
+std::FILE* createExclusive(const std::filesystem::path& path) {
 #if defined(_WIN32)
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0644);
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0644);
     return fd < 0 ? nullptr : _fdopen(fd, "wb");
 #else
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -94,9 +96,10 @@ int seekTo(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
-bool replaceFile(const std::string& from, const std::string& to) {
+bool replaceFile(const std::filesystem::path& from, const std::string& to) {
 #if defined(_WIN32)
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(from.c_str(), platform::nativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+           0;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -110,14 +113,15 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     constexpr int kAttempts = 1000;
     for (int attempt = 0; attempt < kAttempts && file_ == nullptr; ++attempt) {
         temporary_ = temporaryNameFor(target_);
-        file_ = createExclusive(temporary_);
+        nativeTemporary_ = platform::nativePath(temporary_);
+        file_ = createExclusive(nativeTemporary_);
         if (file_ == nullptr && errno != EEXIST) break;
     }
     if (file_ == nullptr) {
         const int error = errno;
         throw WriteError("cannot write " + target_ + ": " + std::strerror(error));
     }
-    temporarySlot_ = rememberTemporaryFile(temporary_.c_str());
+    temporarySlot_ = rememberTemporaryFile(nativeTemporary_.c_str());
 }
 
 AtomicFile::~AtomicFile() {
@@ -162,7 +166,7 @@ void AtomicFile::commit() {
     std::FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0) fail("cannot write", errno);
-    if (!replaceFile(temporary_, target_)) {
+    if (!replaceFile(nativeTemporary_, target_)) {
 #if defined(_WIN32)
         // Windows' own reason ("The filename or extension is too long."), not a guessed errno.
         const auto code = static_cast<int>(GetLastError());
@@ -189,7 +193,8 @@ void AtomicFile::discard() noexcept {
         std::fclose(file_);
         file_ = nullptr;
     }
-    std::remove(temporary_.c_str());
+    std::error_code ignored;  // gone already, or never made
+    std::filesystem::remove(nativeTemporary_, ignored);
     forgetTemporaryFile(temporarySlot_);
     temporarySlot_ = -1;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,7 @@ class AtomicFile {
 
     std::string target_;
     std::string temporary_;
+    std::filesystem::path nativeTemporary_;  // the file system's name of temporary_
     std::FILE* file_ = nullptr;
     int temporarySlot_ = -1;  // where an interrupt finds the temporary file to remove
     bool committed_ = false;

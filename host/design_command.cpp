@@ -8,6 +8,7 @@
 #include "host/design/design_error.h"
 #include "host/design/run_designs.h"
 #include "host/nifti_io.h"
+#include "platform/native_path.h"
 
 namespace host {
 namespace {
@@ -62,7 +63,7 @@ design::RunDesignRequest requestFor(const DesignArguments& arguments) {
     request.naFill = design::parseNaFill(arguments.naFill);
     request.models = {{"model-1", arguments.model1, "--model1"},
                       {"model-2", arguments.model2, "--model2"}};
-    request.outDir = arguments.outDir;
+    request.outDir = platform::nativePath(arguments.outDir);
     return request;
 }
 
@@ -82,9 +83,9 @@ void report(const design::RunDesignResult& result, const std::string& hrf, std::
         out << design.label << " (" << design.model.text << "): " << design.columns.size()
             << " columns, FirstConfoundPredictor " << design.firstConfoundPredictor << ":";
         for (const design::DesignColumn& column : design.columns) out << " " << column.name;
-        out << "\n  wrote " << result.files[m].sdm.string() << ", "
-            << result.files[m].tsv.filename().string() << ", "
-            << result.files[m].json.filename().string() << "\n";
+        out << "\n  wrote " << platform::utf8Text(result.files[m].sdm) << ", "
+            << platform::utf8Text(result.files[m].tsv.filename()) << ", "
+            << platform::utf8Text(result.files[m].json.filename()) << "\n";
     }
     for (const std::string& note : result.notes) out << "note: " << note << "\n";
 }

@@ -7,6 +7,7 @@
 
 #include "host/atomic_file.h"
 #include "host/input_guard.h"
+#include "platform/native_path.h"
 
 namespace host {
 namespace {
@@ -214,8 +215,8 @@ bool HostContext::saveOnce(const char* function, const char* path, Save&& save) 
         saveFailed_ = true;
         std::error_code unknown;
         const std::filesystem::path folder =
-            std::filesystem::absolute(std::filesystem::path(path), unknown).parent_path();
-        fault(function, std::string(failure.what()) + " (folder " + folder.string() +
+            std::filesystem::absolute(platform::nativePath(path), unknown).parent_path();
+        fault(function, std::string(failure.what()) + " (folder " + platform::utf8Text(folder) +
                             "); no further file of this session is saved");
     }
     return false;

@@ -4,13 +4,15 @@
 #include <system_error>
 
 #include "host/atomic_file.h"
+#include "platform/native_path.h"
 
 namespace host {
 
 void refuseOverwritingInput(const std::string& target, const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         std::error_code unknown;  // a file that does not exist is no input that could be lost
-        if (!input.empty() && std::filesystem::equivalent(target, input, unknown)) {
+        if (!input.empty() && std::filesystem::equivalent(platform::nativePath(target),
+                                                          platform::nativePath(input), unknown)) {
             throw WriteError("cannot write " + target + ": it is " + input +
                              ", an input of this session");
         }

@@ -1,5 +1,7 @@
 #include "host/module_loader.h"
 
+#include "platform/native_path.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -31,7 +33,7 @@ bool hasFolder(const std::string& path) {
 LoadedLibrary::LoadedLibrary(const std::string& path) : path_(path) {
     const std::string located = hasFolder(path) ? path : "./" + path;
 #if defined(_WIN32)
-    handle_ = LoadLibraryA(located.c_str());
+    handle_ = LoadLibraryW(platform::nativePath(located).c_str());
     if (handle_ == nullptr) throw ModuleError(path + ": cannot load: " + lastErrorText());
 #else
     handle_ = dlopen(located.c_str(), RTLD_NOW | RTLD_LOCAL);

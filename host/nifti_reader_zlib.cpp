@@ -22,6 +22,7 @@
 #include "host/nifti_data_type.h"
 #include "host/nifti_io.h"
 #include "host/run_header_checks.h"
+#include "platform/native_path.h"
 
 namespace host {
 namespace {
@@ -102,7 +103,11 @@ class RunReader {
     void open() {
         checkRunFileKind(path_);
         errno = 0;
+#if defined(_WIN32)
+        file_.reset(gzopen_w(platform::nativePath(path_).c_str(), "rb"));
+#else
         file_.reset(gzopen(path_.c_str(), "rb"));
+#endif
         if (!file_) fail(std::string("cannot open: ") + std::strerror(errno));
     }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/nifti_io.h"
+#include "platform/native_path.h"
 
 namespace host {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 }
 
 bool isGzip(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::nativePath(path), std::ios::binary);
     char magic[2] = {};
     return file.read(magic, 2) && magic[0] == '\x1f' && magic[1] == '\x8b';
 }
@@ -28,7 +29,7 @@ bool isGzip(const std::string& path) {
 void checkRunFileKind(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code unknown;  // a path that cannot be looked at is reported when it is opened
-    const fs::file_type type = fs::status(path, unknown).type();
+    const fs::file_type type = fs::status(platform::nativePath(path), unknown).type();
     if (type == fs::file_type::directory) fail(path, "is a folder, not a NIfTI file");
     const char* kind = type == fs::file_type::fifo        ? "a named pipe"
                        : type == fs::file_type::character ? "a device"
@@ -98,7 +99,7 @@ std::int64_t checkedImageOffset(const std::string& path, float voxOffset) {
 
 void checkFileCanHold(const std::string& path, std::uintmax_t imageBytes, std::uintmax_t offset) {
     std::error_code error;
-    const std::uintmax_t fileBytes = std::filesystem::file_size(path, error);
+    const std::uintmax_t fileBytes = std::filesystem::file_size(platform::nativePath(path), error);
     if (error) return;
     const std::string promise = "is truncated: its header promises " + std::to_string(imageBytes) +
                                 " bytes of image data after byte " + std::to_string(offset);

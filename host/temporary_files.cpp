@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <stdio.h>  // _wremove
+#else
 #include <unistd.h>
 #endif
 
@@ -13,14 +15,15 @@ namespace {
 
 // Far more than the writes that are ever open at once (a map, or a run and its document).
 constexpr int kSlots = 64;
-std::atomic<const char*> temporaryFiles[kSlots];
+using NativeChar = std::filesystem::path::value_type;
+std::atomic<const NativeChar*> temporaryFiles[kSlots];
 
 // Only async-signal-safe calls: unlink, then the signal again with its default action.
 extern "C" void removeAndReraise(int signalNumber) {
-    for (std::atomic<const char*>& slot : temporaryFiles) {
-        if (const char* path = slot.exchange(nullptr)) {
+    for (std::atomic<const NativeChar*>& slot : temporaryFiles) {
+        if (const NativeChar* path = slot.exchange(nullptr)) {
 #if defined(_WIN32)
-            std::remove(path);
+            _wremove(path);
 #else
             unlink(path);
 #endif
@@ -32,9 +35,9 @@ extern "C" void removeAndReraise(int signalNumber) {
 
 }  // namespace
 
-int rememberTemporaryFile(const char* path) noexcept {
+int rememberTemporaryFile(const NativeChar* path) noexcept {
     for (int i = 0; i < kSlots; ++i) {
-        const char* empty = nullptr;
+        const NativeChar* empty = nullptr;
         if (temporaryFiles[i].compare_exchange_strong(empty, path)) return i;
     }
     return -1;

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "sdm/decimal_row.h"
 #include "sdm/design_matrix.h"
 #include "sdm/io_error.h"
@@ -37,11 +38,12 @@ std::string readFileContents(const std::string& path) {
     // /dev/zero never ends and would fill the memory, and a named pipe without a writer makes
     // the open wait forever.
     std::error_code ignored;
-    const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
+    const std::filesystem::file_type type =
+        std::filesystem::status(platform::nativePath(path), ignored).type();
     if (type != std::filesystem::file_type::regular &&
         type != std::filesystem::file_type::not_found)
         throw OpenFileError(path);
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::nativePath(path), std::ios::binary);
     if (!file) throw OpenFileError(path);
     std::string contents;
     char buffer[1 << 16];

@@ -6,6 +6,7 @@
 
 #include "host/design/design_error.h"
 #include "host/design/tsv_table.h"
+#include "platform/native_path.h"
 
 namespace host::design {
 namespace {
@@ -48,21 +49,21 @@ std::vector<fs::path> searchedFolders(const fs::path& run) {
 
 nlohmann::json readJsonObject(const fs::path& path) {
     std::ifstream file(path);
-    if (!file) throw DesignError(path.string() + ": cannot open");
+    if (!file) throw DesignError(platform::utf8Text(path) + ": cannot open");
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(file);
     } catch (const nlohmann::json::exception& error) {
-        throw DesignError(path.string() + ": not valid JSON: " + error.what());
+        throw DesignError(platform::utf8Text(path) + ": not valid JSON: " + error.what());
     }
-    if (!json.is_object()) throw DesignError(path.string() + ": expected a JSON object");
+    if (!json.is_object()) throw DesignError(platform::utf8Text(path) + ": expected a JSON object");
     return json;
 }
 
 }  // namespace
 
 std::string runStem(const fs::path& run) {
-    std::string name = run.filename().string();
+    std::string name = platform::utf8Text(run.filename());
     for (const char* ending : {".nii.gz", ".nii", ".NII.GZ", ".NII"}) {
         if (endsWith(name, ending)) return name.substr(0, name.size() - std::string(ending).size());
     }
@@ -77,21 +78,22 @@ BoldSidecar readBoldSidecar(const fs::path& run) {
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
             if (entry.is_regular_file(error) &&
-                applies(entry.path().filename().string(), runParts)) {
+                applies(platform::utf8Text(entry.path().filename()), runParts)) {
                 here.push_back(entry.path());
             }
         }
         std::sort(here.begin(), here.end());
         if (here.size() > 1) {
-            throw DesignError(here[0].string() + " and " + here[1].string() + " both apply to " +
-                              run.string() + " at one level; BIDS allows one sidecar per level");
+            throw DesignError(platform::utf8Text(here[0]) + " and " + platform::utf8Text(here[1]) +
+                              " both apply to " + platform::utf8Text(run) +
+                              " at one level; BIDS allows one sidecar per level");
         }
         if (!here.empty()) found.push_back(here.front());
     }
     BoldSidecar sidecar;
     for (auto file = found.rbegin(); file != found.rend(); ++file) {
         sidecar.metadata.update(readJsonObject(*file));
-        sidecar.files.push_back(file->string());
+        sidecar.files.push_back(platform::utf8Text(*file));
     }
     return sidecar;
 }

@@ -6,6 +6,7 @@
 
 #include "host/atomic_file.h"
 #include "host/design/design_error.h"
+#include "platform/native_path.h"
 
 namespace host::design {
 namespace {
@@ -36,7 +37,7 @@ void checkNames(const Design& design) {
 }
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
-    AtomicFile file(path.string());
+    AtomicFile file(platform::utf8Text(path));
     file.write(text.data(), text.size());
     file.commit();
 }
@@ -146,7 +147,9 @@ nlohmann::ordered_json sidecarJson(const Design& design, const DesignInputs& inp
         {"Demeaned", "every confound column, over the run"},
         {"FirstConfoundPredictor", design.firstConfoundPredictor},
         {"Columns", columns},
-        {"Files", {{"SDM", files.sdm.filename().string()}, {"TSV", files.tsv.filename().string()}}},
+        {"Files",
+         {{"SDM", platform::utf8Text(files.sdm.filename())},
+          {"TSV", platform::utf8Text(files.tsv.filename())}}},
     };
 }
 
@@ -159,7 +162,8 @@ DesignFiles writeDesign(const Design& design, const DesignInputs& inputs,
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        throw WriteError("cannot create folder " + folder.string() + ": " + error.message());
+        throw WriteError("cannot create folder " + platform::utf8Text(folder) + ": " +
+                         error.message());
     }
     writeText(files.sdm, sdm);
     writeText(files.tsv, tsv);

@@ -1,5 +1,7 @@
 #include "host/design/run_designs.h"
 
+#include "platform/native_path.h"
+
 namespace host::design {
 
 std::string runName(const std::filesystem::path& run) {
@@ -18,12 +20,12 @@ RunDesignResult designRun(const RunDesignRequest& request, const RunHeaderReader
         models.push_back(parseModelExpression(model.expression, model.option));
     }
     RunDesignResult result;
-    result.runName = runName(request.run);
+    result.runName = runName(platform::nativePath(request.run));
     DesignInputs inputs;
     inputs.run = request.run;
     inputs.events = request.events;
     inputs.confounds = request.confounds;
-    inputs.sidecar = readBoldSidecar(request.run);
+    inputs.sidecar = readBoldSidecar(platform::nativePath(request.run));
     inputs.timing = runTiming(request.run, readHeader(request.run), inputs.sidecar, request.timing);
     inputs.hrf = request.hrf;
     inputs.conditions = request.conditions;

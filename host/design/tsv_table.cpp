@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/design/design_error.h"
+#include "platform/native_path.h"
 
 namespace host::design {
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 }
 
 TsvTable TsvTable::read(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::nativePath(path), std::ios::binary);
     if (!file) {
         throw DesignError(path + ": cannot open: " + std::strerror(errno));
     }

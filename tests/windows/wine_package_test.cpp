@@ -27,15 +27,18 @@ using testing::Not;
 const std::string kPackage = WINDOWS_PACKAGE_DIR;
 const std::vector<std::string> kInputs = {"demo_bold.nii.gz", "demo_task.sdm", "demo_full.sdm"};
 
-// Every output switch on: all seven maps and both residual runs.
-std::vector<std::string> startEverything() {
+// Every output switch on: all seven maps and both residual runs, of the run and designs in
+// `folder` (the working folder when empty; with a trailing slash otherwise).
+std::vector<std::string> startEverything(const std::string& folder = "",
+                                         const std::string& run = "demo_bold.nii.gz") {
     std::vector<std::string> arguments;
-    for (const char* setting :
-         {"tSNR1=1", "tSNR2=1", "tSNR3=1", "R2adj1=1", "R2adj2=1", "R2adj3=1", "Fmap=1",
-          "residuals1=1", "residuals2=1", "sdmfile1=demo_task.sdm", "sdmfile2=demo_full.sdm"}) {
+    for (const char* setting : {"tSNR1=1", "tSNR2=1", "tSNR3=1", "R2adj1=1", "R2adj2=1", "R2adj3=1",
+                                "Fmap=1", "residuals1=1", "residuals2=1"}) {
         arguments.insert(arguments.end(), {"--set", setting});
     }
-    arguments.insert(arguments.end(), {"--task", "start", "demo_bold.nii.gz"});
+    arguments.insert(arguments.end(),
+                     {"--set", "sdmfile1=" + folder + "demo_task.sdm", "--set",
+                      "sdmfile2=" + folder + "demo_full.sdm", "--task", "start", folder + run});
     return arguments;
 }
 
@@ -64,9 +67,22 @@ std::string withUnixLineEnds(std::string text) {
     return text;
 }
 
+// Every file under the folder, by its path relative to it (UTF-8), sorted.
+std::vector<std::string> filesUnder(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.root())) {
+        if (entry.is_regular_file()) {
+            const std::u8string name = entry.path().lexically_relative(folder.root()).u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> namesWithExtension(const TempFolder& folder,
                                             const std::string& extension) {
-    std::vector<std::string> names = folder.fileNames();
+    std::vector<std::string> names = filesUnder(folder);
     std::erase_if(names,
                   [&](const std::string& name) { return fs::path(name).extension() != extension; });
     return names;
@@ -96,6 +112,32 @@ void expectSameImage(const std::string& linuxPath, const std::string& windowsPat
     EXPECT_TRUE(std::any_of(a, a + bytes, [](unsigned char byte) { return byte != 0; }));
 }
 
+// The two runs of the comparison said the same and left the same files, with the same names and
+// the same maps, residual runs and documents: seven maps, two residual runs and no temporary file.
+void expectSameResults(const ProcessResult& linux, const TempFolder& onLinux,
+                       const ProcessResult& windows, const TempFolder& onWindows) {
+    ASSERT_EQ(linux.status, 0) << linux.err;
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    EXPECT_EQ(withUnixLineEnds(windows.out), linux.out);
+    EXPECT_EQ(withUnixLineEnds(windows.err), linux.err);
+    ASSERT_EQ(filesUnder(onWindows), filesUnder(onLinux));
+    EXPECT_EQ(namesWithExtension(onLinux, ".map").size(), 7u);
+    EXPECT_EQ(namesWithExtension(onLinux, ".stc").size(), 2u);
+    for (const std::string& name : filesUnder(onWindows)) {
+        EXPECT_NE(fs::path(name).filename().string().front(), '.') << "left behind: " << name;
+    }
+    for (const char* extension : {".map", ".stc"}) {
+        for (const std::string& name : namesWithExtension(onLinux, extension)) {
+            expectSameImage(onLinux.path(name), onWindows.path(name));
+        }
+    }
+    for (const std::string& name : namesWithExtension(onLinux, ".fmr")) {
+        EXPECT_EQ(host_test::readFile(onWindows.path(name)),
+                  host_test::readFile(onLinux.path(name)))
+            << name;
+    }
+}
+
 // The demo data set, small: 16 x 16 x 8 voxels, 40 volumes, and its two designs.
 class WindowsPackage : public testing::Test {
   protected:
@@ -109,6 +151,20 @@ class WindowsPackage : public testing::Test {
 
     void copyInputsTo(const TempFolder& folder) const {
         for (const std::string& name : kInputs) fs::copy_file(data.path(name), folder.path(name));
+    }
+
+    // The inputs in `folder` (made where missing) inside `root`, the run renamed to `run`.
+    void copyInputsTo(const TempFolder& root, const std::string& folder,
+                      const std::string& run) const {
+        const fs::path into = utf8(root.path(folder));
+        fs::create_directories(into);
+        for (const std::string& name : kInputs) {
+            fs::copy_file(data.path(name), into / utf8(name == kInputs[0] ? run : name));
+        }
+    }
+
+    static fs::path utf8(const std::string& text) {
+        return fs::path(std::u8string(text.begin(), text.end()));
     }
 
     TempFolder data;
@@ -131,23 +187,7 @@ TEST_P(WindowsPackageOnEachPath, SavesTheMapsAndResidualRunsOfTheLinuxBuildBitFo
     const ProcessResult windows =
         underWine(kPackage + "/Quorvis.exe", startEverything(), onWindows.root(), instructionSet);
 
-    ASSERT_EQ(linux.status, 0) << linux.err;
-    EXPECT_EQ(windows.status, 0) << windows.err;
-    EXPECT_EQ(withUnixLineEnds(windows.out), linux.out);
-    EXPECT_EQ(withUnixLineEnds(windows.err), linux.err);
-    ASSERT_EQ(onWindows.fileNames(), onLinux.fileNames());
-    EXPECT_EQ(namesWithExtension(onLinux, ".map").size(), 7u);
-    EXPECT_EQ(namesWithExtension(onLinux, ".stc").size(), 2u);
-    for (const char* extension : {".map", ".stc"}) {
-        for (const std::string& name : namesWithExtension(onLinux, extension)) {
-            expectSameImage(onLinux.path(name), onWindows.path(name));
-        }
-    }
-    for (const std::string& name : namesWithExtension(onLinux, ".fmr")) {
-        EXPECT_EQ(host_test::readFile(onWindows.path(name)),
-                  host_test::readFile(onLinux.path(name)))
-            << name;
-    }
+    expectSameResults(linux, onLinux, windows, onWindows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, WindowsPackageOnEachPath,
@@ -155,6 +195,56 @@ INSTANTIATE_TEST_SUITE_P(Wine, WindowsPackageOnEachPath,
                          [](const testing::TestParamInfo<const char*>& info) {
                              return *info.param == '\0' ? std::string("chosen") : info.param;
                          });
+
+// Runs in folders named in other alphabets, named so themselves, and deep enough that their
+// temporary files' names pass Windows' old limit of 260 characters: the package reads and writes
+// them under their own names (the documents name their time courses in UTF-8, as on Linux) and
+// leaves no temporary file behind.
+struct Placement {
+    const char* label;
+    std::string folder;
+    std::string run;
+    std::size_t longerThan = 0;  // the least length of the run's absolute path
+};
+
+// 244 characters: the run's document path stays within what an FMR header holds (303), while
+// the outputs' absolute names, and more so their temporary names, pass 260.
+std::string deepFolder() {
+    std::string folder;
+    for (const char letter : {'p', 'q', 'r', 's'}) folder += std::string(60, letter) + "/";
+    return folder;
+}
+
+class WindowsPackageInFolder : public WindowsPackage,
+                               public testing::WithParamInterface<Placement> {};
+
+TEST_P(WindowsPackageInFolder, SavesUnderTheRightNamesAndLeavesNoTemporaryFile) {
+    const Placement& placement = GetParam();
+    TempFolder onLinux;
+    TempFolder onWindows;
+    copyInputsTo(onLinux, placement.folder, placement.run);
+    copyInputsTo(onWindows, placement.folder, placement.run);
+    std::vector<std::string> arguments = startEverything(placement.folder, placement.run);
+    arguments.insert(arguments.begin(), QUORVIS_PATH);
+    const ProcessResult linux = host_test::runProcess(arguments, onLinux.root());
+    const ProcessResult windows =
+        underWine(kPackage + "/Quorvis.exe", startEverything(placement.folder, placement.run),
+                  onWindows.root());
+
+    expectSameResults(linux, onLinux, windows, onWindows);
+    EXPECT_GT(onWindows.root().size() + placement.folder.size() + placement.run.size(),
+              placement.longerThan);
+    const std::string stem = placement.run.substr(0, placement.run.find('.'));
+    EXPECT_THAT(filesUnder(onWindows),
+                testing::Contains(placement.folder + stem + "_min_confounds_of_demo_task.stc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wine, WindowsPackageInFolder,
+    testing::Values(Placement{"Greek", "Δεδομένα λειτουργίας/", "λειτουργικό_bold.nii.gz"},
+                    Placement{"Japanese", "機能画像データ/", "被験者01_bold.nii.gz"},
+                    Placement{"LongPath", deepFolder(), "demo_bold.nii.gz", 260}),
+    [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.label); });
 
 TEST_F(WindowsPackage, PluginLoadedByAProgramOfAnotherNameDoesNotInitialise) {
     TempFolder folder;
