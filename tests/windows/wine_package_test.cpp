@@ -246,6 +246,47 @@ INSTANTIATE_TEST_SUITE_P(
                     Placement{"LongPath", deepFolder(), "demo_bold.nii.gz", 260}),
     [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.label); });
 
+// quorvis design reads a run, its events, confounds and sidecar from a folder named in Greek and
+// writes its designs into one named in Japanese: the same designs as the Linux build's.
+TEST_F(WindowsPackage, DesignsFromAndIntoFoldersOfOtherAlphabetsAreThoseOfTheLinuxBuild) {
+    const std::string in = "Δεδομένα/";
+    const std::vector<std::string> arguments = {"design",
+                                                "--bold",
+                                                in + "demo_bold.nii.gz",
+                                                "--events",
+                                                in + "demo_events.tsv",
+                                                "--confounds",
+                                                in + "demo_desc-confounds_timeseries.tsv",
+                                                "--model1",
+                                                "motion",
+                                                "--model2",
+                                                "task+motion",
+                                                "--out-dir",
+                                                "設計"};
+    TempFolder onLinux;
+    TempFolder onWindows;
+    for (const TempFolder* folder : {&onLinux, &onWindows}) {
+        fs::create_directory(utf8(folder->path(in)));
+        for (const char* name : {"demo_bold.nii.gz", "demo_bold.json", "demo_events.tsv",
+                                 "demo_desc-confounds_timeseries.tsv"}) {
+            fs::copy_file(data.path(name), utf8(folder->path(in + name)));
+        }
+    }
+    std::vector<std::string> onLinuxArguments = arguments;
+    onLinuxArguments.insert(onLinuxArguments.begin(), QUORVIS_PATH);
+    const ProcessResult linux = host_test::runProcess(onLinuxArguments, onLinux.root());
+    const ProcessResult windows = underWine(kPackage + "/Quorvis.exe", arguments, onWindows.root());
+
+    ASSERT_EQ(linux.status, 0) << linux.err;
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    ASSERT_EQ(filesUnder(onWindows), filesUnder(onLinux));
+    for (const char* name : {"設計/demo_model-1.sdm", "設計/demo_model-2.sdm"}) {
+        EXPECT_EQ(host_test::readFile(onWindows.path(name)),
+                  host_test::readFile(onLinux.path(name)))
+            << name;
+    }
+}
+
 TEST_F(WindowsPackage, PluginLoadedByAProgramOfAnotherNameDoesNotInitialise) {
     TempFolder folder;
     copyInputsTo(folder);
