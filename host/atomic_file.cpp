@@ -98,8 +98,8 @@ int seekTo(std::FILE* file, std::uint64_t offset) {
 
 bool replaceFile(const std::filesystem::path& from, const std::string& to) {
 #if defined(_WIN32)
-    return MoveFileExW(from.c_str(), platform::nativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
-           0;
+    const std::filesystem::path target = platform::nativePath(to);
+    return MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
