@@ -6,6 +6,8 @@
 
 #include "host/atomic_file.h"
 #include "host/bids/output_files.h"
+#include "host/plugin_outputs.h"
+#include "host/stats/stats_json.h"
 
 namespace host::bids {
 namespace {
@@ -16,27 +18,30 @@ constexpr std::size_t kIntentCode = 68;
 constexpr short kIntentFtest = 4;
 
 std::vector<MapKind> makeComparisonMaps() {
+    const std::string sdm1 = std::string(kModel1Name) + ".sdm";
+    const std::string sdm2 = std::string(kModel2Name) + ".sdm";
+    const auto plugin = pluginMapPaths(sdm1, sdm2);
+    const stats::StatsFiles statistics = stats::statsFilesFor(sdm1, sdm2, true);
     const std::string m1 = kModel1Name;
     const std::string m2 = kModel2Name;
     return {
-        {m1 + "_tSNR_residuals.map", m1, "tsnr", "tSNR of model 1's confound-cleaned time course"},
-        {m2 + "_tSNR_residuals.map", m2, "tsnr", "tSNR of model 2's confound-cleaned time course"},
-        {m2 + "_tSNR_diff_" + m1 + ".map", "", "dtsnr", "tSNR of model 2 minus tSNR of model 1"},
-        {m1 + "_R2adj.map", m1, "r2adj", "adjusted R2 of model 1"},
-        {m2 + "_R2adj.map", m2, "r2adj", "adjusted R2 of model 2"},
-        {m2 + "_R2adj_diff_" + m1 + ".map", "", "dr2adj",
-         "adjusted R2 of model 2 minus adjusted R2 of model 1"},
-        {m2 + "_Fval_diff_" + m1 + ".map", "", "F",
+        {plugin[0], m1, "tsnr", "tSNR of model 1's confound-cleaned time course"},
+        {plugin[1], m2, "tsnr", "tSNR of model 2's confound-cleaned time course"},
+        {plugin[2], "", "dtsnr", "tSNR of model 2 minus tSNR of model 1"},
+        {plugin[3], m1, "r2adj", "adjusted R2 of model 1"},
+        {plugin[4], m2, "r2adj", "adjusted R2 of model 2"},
+        {plugin[5], "", "dr2adj", "adjusted R2 of model 2 minus adjusted R2 of model 1"},
+        {plugin[6], "", "F",
          "F of the extra-sum-of-squares test between the models (naive degrees of freedom)"},
-        {m2 + "_zval_diff_" + m1 + ".map", "", "z",
+        {statistics.z, "", "z",
          "z of the F test with the effective degrees of freedom (from its upper tail)"},
-        {m2 + "_mlog10p_diff_" + m1 + ".map", "", "p",
+        {statistics.minusLog10P, "", "p",
          "-log10 p of the F test with the effective degrees of freedom"},
-        {m2 + "_Fval_fdr_diff_" + m1 + ".map", "fdr", "F",
+        {statistics.fdrF, "fdr", "F",
          "effective F where the test is significant at the FDR level, else 0"},
-        {m2 + "_dAIC_diff_" + m1 + ".map", "", "daic",
+        {statistics.deltaAic, "", "daic",
          "AIC of model 2 minus AIC of model 1 (negative favours model 2)"},
-        {m2 + "_dBIC_diff_" + m1 + ".map", "", "dbic",
+        {statistics.deltaBic, "", "dbic",
          "BIC of model 2 minus BIC of model 1 (negative favours model 2)"},
     };
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/bids/derivative_maps.h"
+#include "host/stats/stats_json.h"
 
 namespace host::bids {
 namespace {
@@ -17,7 +18,9 @@ double share(const nlohmann::json& count, const nlohmann::json& total) {
 }  // namespace
 
 std::filesystem::path statsJsonIn(const std::filesystem::path& work) {
-    return work / (std::string(kModel2Name) + "_stats_diff_" + kModel1Name + ".json");
+    const std::string sdm1 = std::string(kModel1Name) + ".sdm";
+    const std::string sdm2 = std::string(kModel2Name) + ".sdm";
+    return work / stats::statsFilesFor(sdm1, sdm2, true).sidecar;
 }
 
 SummaryRow statisticsCells(const nlohmann::json& stats) {

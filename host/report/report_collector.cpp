@@ -1,5 +1,6 @@
 #include "host/report/report_collector.h"
 
+#include "host/plugin_outputs.h"
 #include "host/report/carpet.h"
 #include "host/report/design_summary.h"
 #include "sdm/path_names.h"
@@ -20,19 +21,11 @@ std::string reportPath(const std::string& model1, const std::string& model2) {
 ReportCollector::ReportCollector(const TimeCourses& run, std::string runPath, std::string model1,
                                  std::string model2)
     : run_(run) {
-    const std::string base1 = sdm::stripExtension(model1);
-    const std::string base2 = sdm::stripExtension(model2);
-    const std::string name1 = nameOf(model1);
     // The plug-in's names for the maps, in MapKind order.
-    mapPaths_ = {base1 + "_tSNR_residuals.map",
-                 base2 + "_tSNR_residuals.map",
-                 base2 + "_tSNR_diff_" + name1 + ".map",
-                 base1 + "_R2adj.map",
-                 base2 + "_R2adj.map",
-                 base2 + "_R2adj_diff_" + name1 + ".map",
-                 base2 + "_Fval_diff_" + name1 + ".map"};
-    residualSuffix_[0] = "_min_confounds_of_" + name1 + ".fmr";
-    residualSuffix_[1] = "_min_confounds_of_" + nameOf(model2) + ".fmr";
+    const auto paths = pluginMapPaths(model1, model2);
+    mapPaths_.assign(paths.begin(), paths.end());
+    residualSuffix_[0] = residualRunSuffix(model1) + ".fmr";
+    residualSuffix_[1] = residualRunSuffix(model2) + ".fmr";
 
     inputs_.runPath = std::move(runPath);
     inputs_.geometry = run.geometry();
