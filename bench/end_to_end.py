@@ -23,7 +23,7 @@ TARGET_PEER = {False: 10.0, True: 2.5}   # peer / quorvis
 
 
 def ensure_data(generator, folder):
-    run = os.path.join(folder, "demo_run.nii.gz")
+    run = os.path.join(folder, "demo_bold.nii.gz")
     if not os.path.exists(run):
         print(f"end to end: generating the {'x'.join(DIMS)} x {VOLUMES} run in {folder} (once) ...",
               flush=True)
