@@ -1,5 +1,6 @@
 #include "compare/output_paths.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -48,6 +49,23 @@ void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& 
         const std::string run = residualRunPath(*sdmPath, fmrPath);
         outputs.push_back(run);
         outputs.push_back(sdm::stripExtension(run) + ".stc");  // the host saves it beside
+    }
+    // Two designs of one name (in one folder, or in two for the residual runs) would have model
+    // 2's outputs replace model 1's. One design given for both models writes the same outputs
+    // twice, which loses nothing.
+    std::error_code unreadable;
+    const bool oneDesign = std::filesystem::equivalent(platform::nativePath(sdmPath1),
+                                                       platform::nativePath(sdmPath2), unreadable);
+    for (std::size_t i = 0; i < outputs.size() && !oneDesign; ++i) {
+        const std::filesystem::path one = platform::nativePath(outputs[i]).lexically_normal();
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (one == platform::nativePath(outputs[j]).lexically_normal()) {
+                throw std::runtime_error(outputs[j] +
+                                         " would be saved for both models, the one replacing the "
+                                         "other: the designs need different file names; nothing "
+                                         "was saved");
+            }
+        }
     }
     const std::pair<const char*, const std::string*> inputs[] = {
         {"the design of model 1", &sdmPath1},

@@ -21,7 +21,8 @@ MapPaths mapPaths(const std::string& sdmPath1, const std::string& sdmPath2);
 std::string residualRunPath(const std::string& sdmPath, const std::string& fmrPath);
 
 // Throws std::runtime_error, naming both files, when a file the switches select (withFMap: the F
-// map is saved) is the same file as one of the designs or the run.
+// map is saved) is the same file as one of the designs or the run, and, naming it, when two
+// selected outputs of two different designs are one file.
 void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& sdmPath1,
                              const std::string& sdmPath2, const std::string& fmrPath,
                              bool withFMap);
