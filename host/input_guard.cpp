@@ -8,14 +8,22 @@
 
 namespace host {
 
-void refuseOverwritingInput(const std::string& target, const std::vector<std::string>& inputs) {
+const std::string* sameFileAmong(const std::string& target,
+                                 const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         std::error_code unknown;  // a file that does not exist is no input that could be lost
         if (!input.empty() && std::filesystem::equivalent(platform::nativePath(target),
                                                           platform::nativePath(input), unknown)) {
-            throw WriteError("cannot write " + target + ": it is " + input +
-                             ", an input of this session");
+            return &input;
         }
+    }
+    return nullptr;
+}
+
+void refuseOverwritingInput(const std::string& target, const std::vector<std::string>& inputs) {
+    if (const std::string* input = sameFileAmong(target, inputs)) {
+        throw WriteError("cannot write " + target + ": it is " + *input +
+                         ", an input of this session");
     }
 }
 

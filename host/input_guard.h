@@ -8,6 +8,10 @@
 
 namespace host {
 
+// The first of `inputs` that is the same file as `target`, or null (also when `target` does not
+// exist: a file not yet written can replace nothing).
+const std::string* sameFileAmong(const std::string& target, const std::vector<std::string>& inputs);
+
 // Throws WriteError ("cannot write <target>: it is <input>, an input of this session") when
 // `target` exists and is the same file as one of `inputs`.
 void refuseOverwritingInput(const std::string& target, const std::vector<std::string>& inputs);

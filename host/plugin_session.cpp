@@ -1,10 +1,13 @@
 #include "host/plugin_session.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "host/atomic_file.h"
+#include "host/comparison_outputs.h"
 #include "host/comparison_report_output.h"
 #include "host/comparison_stats.h"
 #include "host/fmr_document.h"
@@ -100,6 +103,23 @@ bool writeReport(ComparisonReportOutput& report, const RunSummary& summary,
     return false;
 }
 
+// A comparison whose outputs would replace a file the run was read from is refused before the
+// plug-in is even loaded, so that none of its outputs is written either.
+bool outputsSpareRunSources(const Options& options, HostContext& host) {
+    const bool compares =
+        std::find(options.tasks.begin(), options.tasks.end(), "start") != options.tasks.end();
+    if (!compares || !host.document()) return true;
+    try {
+        refuseOutputsOverRunSources(
+            comparisonOutputs(host.parameters(), *host.document(), options.preview),
+            *host.document());
+        return true;
+    } catch (const WriteError& error) {
+        host.console().note(error.what());
+        return false;
+    }
+}
+
 void printParameters(const DialogParameters& parameters, std::ostream& out) {
     for (const auto& [name, value] : parameters.all()) out << name << "=" << value << "\n";
     out.flush();
@@ -148,6 +168,7 @@ int runSession(Options options, const SessionStreams& streams) {
         host.addListener(report->listener());
     }
     for (SaveListener* listener : options.listeners) host.addListener(*listener);
+    if (!outputsSpareRunSources(options, host)) return kExitFailure;
     bool succeeded = false;
     try {
         const LoadedLibrary library(options.pluginPath.empty()

@@ -224,14 +224,37 @@ std::vector<BadInput> badInputs() {
          comparison("task.sdm", "task_R2adj.map", "run.nii.gz"), 1,
          messageBox("task_R2adj.map, an output of this comparison, would overwrite the design of "
                     "model 2 (task_R2adj.map); nothing was saved")},
+        // Every output selected: the maps saved before the one that collides would be written.
         {"FMR document whose time courses are named like a map",
          [](const fs::path& f) {
              fs::copy_file(f / "run.nii.gz", f / "task_R2adj.map");
              writeFile(f / "run.fmr", "FileVersion: 1\nSTCFile: task_R2adj.map\n");
          },
-         comparison("task.sdm", "full.sdm", "run.fmr", {"R2adj1"}), 1,
-         "quorvis: zvSaveMAPsOfCurrentFMR: cannot write task_R2adj.map: it is task_R2adj.map, an "
-         "input of this session (folder {folder}); no further file of this session is saved"},
+         comparison("task.sdm", "full.sdm", "run.fmr"), 1,
+         "quorvis: task_R2adj.map, an output of this comparison, would overwrite task_R2adj.map, "
+         "a file the run was read from; nothing was saved"},
+        {"FMR document whose time courses are named like a residual run's",
+         [](const fs::path& f) {
+             fs::copy_file(f / "run.nii.gz", f / "run_min_confounds_of_full.stc");
+             writeFile(f / "run.fmr", "FileVersion: 1\nSTCFile: run_min_confounds_of_full.stc\n");
+         },
+         comparison("task.sdm", "full.sdm", "run.fmr"), 1,
+         "quorvis: run_min_confounds_of_full.stc, an output of this comparison, would overwrite "
+         "run_min_confounds_of_full.stc, a file the run was read from; nothing was saved"},
+        {"designs of one name in two folders, both residual runs selected",
+         [](const fs::path& f) {
+             fs::create_directory(f / "other");
+             fs::copy_file(f / "full.sdm", f / "other" / "task.sdm");
+         },
+         comparison("task.sdm", "other/task.sdm", "run.nii.gz"), 1,
+         messageBox("run_min_confounds_of_task.fmr would be saved for both models, the one "
+                    "replacing the other: the designs need different file names; nothing was "
+                    "saved")},
+        {"designs of one name with two extensions in one folder",
+         [](const fs::path& f) { fs::copy_file(f / "full.sdm", f / "task.txt"); },
+         comparison("task.sdm", "task.txt", "run.nii.gz"), 1,
+         messageBox("task_tSNR_residuals.map would be saved for both models, the one replacing "
+                    "the other: the designs need different file names; nothing was saved")},
         {"switch given a word", nothing, goodComparisonWith({"--set", "Fmap=yes"}), 2,
          "quorvis: parameter \"Fmap\": expected an integer, found \"yes\""},
         {"switch given a fraction", nothing, goodComparisonWith({"--set", "residuals1=1.5"}), 2,
