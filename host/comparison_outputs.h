@@ -14,8 +14,8 @@ namespace host {
 
 // The plug-in's selected maps (each with its picture when `previews` is set) and residual runs
 // (document and time courses) for the designs and switches in `parameters` and the run
-// `document`. The F map counts whenever it is selected, although the plug-in leaves it out when
-// both designs have as many predictors.
+// `document`; the statistics and the report name their own files. The F map counts whenever it is
+// selected, although the plug-in leaves it out when both designs have as many predictors.
 std::vector<std::string> comparisonOutputs(const DialogParameters& parameters,
                                            const FmrDocument& document, bool previews);
 

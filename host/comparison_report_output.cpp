@@ -13,6 +13,7 @@ class ReportOutput : public ComparisonReportOutput {
         : collector_(run, runPath, model1, model2), path_(report::reportPath(model1, model2)) {}
 
     SaveListener& listener() override { return collector_; }
+    const std::string& path() const override { return path_; }
 
     std::string write(const RunSummary& summary, const stats::ComparisonStatistics* statistics,
                       Console& console) override {

@@ -29,6 +29,8 @@ class ComparisonReportOutput {
     // Throws WriteError or the SDM reader's errors.
     virtual std::string write(const RunSummary& summary,
                               const stats::ComparisonStatistics* statistics, Console& console) = 0;
+    // The file write writes.
+    virtual const std::string& path() const = 0;
 };
 
 // The report of comparing `model1` and `model2` on `run` (still as read, at `runPath`). Throws

@@ -58,6 +58,15 @@ class StatsOfComparison : public ComparisonStats {
 
     std::string role() const override { return "statistics"; }
 
+    std::vector<std::string> outputs() const override {
+        std::vector<std::string> paths;
+        for (const std::string* path : {&files_.z, &files_.minusLog10P, &files_.fdrF,
+                                        &files_.deltaAic, &files_.deltaBic, &files_.sidecar}) {
+            if (!path->empty()) paths.push_back(*path);
+        }
+        return paths;
+    }
+
     // The adjusted-R² maps of model 1 and model 2, in that order (the same path twice when both
     // models are one design file).
     void mapSaved(const SavedMap& saved) override {

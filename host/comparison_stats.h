@@ -7,6 +7,8 @@
 // build has no nifti_clib and makes no statistics.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/console.h"
 #include "host/dialog_parameters.h"
@@ -30,6 +32,8 @@ class ComparisonStats : public SaveListener {
     virtual void finish(RunSummary& summary, SaveListener* previews) = 0;
     // What finish computed, for the report; null before finish has succeeded.
     virtual const stats::ComparisonStatistics* statistics() const = 0;
+    // The files finish writes (its maps and the sidecar).
+    virtual std::vector<std::string> outputs() const = 0;
 };
 
 // Reads both designs and prepares the statistics on `run` as it is before the plug-in changes

@@ -105,14 +105,22 @@ bool writeReport(ComparisonReportOutput& report, const RunSummary& summary,
 
 // A comparison whose outputs would replace a file the run was read from is refused before the
 // plug-in is even loaded, so that none of its outputs is written either.
-bool outputsSpareRunSources(const Options& options, HostContext& host) {
+bool outputsSpareRunSources(const Options& options, HostContext& host, const ComparisonStats* stats,
+                            const ComparisonReportOutput* report) {
     const bool compares =
         std::find(options.tasks.begin(), options.tasks.end(), "start") != options.tasks.end();
     if (!compares || !host.document()) return true;
+    std::vector<std::string> outputs =
+        comparisonOutputs(host.parameters(), *host.document(), options.preview);
+    if (stats != nullptr) {
+        for (const std::string& path : stats->outputs()) {
+            outputs.push_back(path);
+            if (options.preview && path.ends_with(".map")) outputs.push_back(path + ".png");
+        }
+    }
+    if (report != nullptr) outputs.push_back(report->path());
     try {
-        refuseOutputsOverRunSources(
-            comparisonOutputs(host.parameters(), *host.document(), options.preview),
-            *host.document());
+        refuseOutputsOverRunSources(outputs, *host.document());
         return true;
     } catch (const WriteError& error) {
         host.console().note(error.what());
@@ -168,7 +176,7 @@ int runSession(Options options, const SessionStreams& streams) {
         host.addListener(report->listener());
     }
     for (SaveListener* listener : options.listeners) host.addListener(*listener);
-    if (!outputsSpareRunSources(options, host)) return kExitFailure;
+    if (!outputsSpareRunSources(options, host, stats.get(), report.get())) return kExitFailure;
     bool succeeded = false;
     try {
         const LoadedLibrary library(options.pluginPath.empty()

@@ -241,6 +241,15 @@ std::vector<BadInput> badInputs() {
          comparison("task.sdm", "full.sdm", "run.fmr"), 1,
          "quorvis: run_min_confounds_of_full.stc, an output of this comparison, would overwrite "
          "run_min_confounds_of_full.stc, a file the run was read from; nothing was saved"},
+        {"FMR document whose time courses are named like a statistics map",
+         [](const fs::path& f) {
+             fs::copy_file(f / "run.nii.gz", f / "full_zval_diff_task.map");
+             writeFile(f / "run.fmr", "FileVersion: 1\nSTCFile: full_zval_diff_task.map\n");
+         },
+         {"compare", "run.fmr", "task.sdm", "full.sdm", "--stats"},
+         1,
+         "quorvis: full_zval_diff_task.map, an output of this comparison, would overwrite "
+         "full_zval_diff_task.map, a file the run was read from; nothing was saved"},
         {"designs of one name in two folders, both residual runs selected",
          [](const fs::path& f) {
              fs::create_directory(f / "other");
