@@ -28,6 +28,7 @@
 #include "bench/allocation_count.h"
 #include "bench/bench_workload.h"
 #include "compare/instruction_set.h"
+#include "contract/intensity_floor.h"
 #include "compare/voxel_analysis.h"
 #include "compare/voxel_engine.h"
 
@@ -80,11 +81,13 @@ Timing timePath(const bench::Workload& w, const std::string& path, int repeat,
         const double startCpu = cpuSeconds();
         if (path == "reference") {
             last = compare::analyseVoxelsReference(w.model1, w.model2, w.dimX, w.dimY, w.dimZ,
-                                                   w.volumes, w.timeCourses.data(), false, false);
+                                                   w.volumes, w.timeCourses.data(),
+                                                   contract::kIntensityFloor, false, false);
         } else {
             const compare::InstructionSet set = compare::chooseInstructionSet(path.c_str());
             last = compare::analyseVoxelsWith(set, w.model1, w.model2, w.dimX, w.dimY, w.dimZ,
-                                              w.volumes, w.timeCourses.data(), false, false);
+                                              w.volumes, w.timeCourses.data(),
+                                              contract::kIntensityFloor, false, false);
         }
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
         bestCpu = std::min(bestCpu, cpuSeconds() - startCpu);
@@ -108,7 +111,8 @@ Footprint footprint(const bench::Workload& w, bool keepResiduals) {
     const std::size_t calls = bench::allocationCount();
     const compare::ComparisonResult result =
         compare::analyseVoxels(w.model1, w.model2, w.dimX, w.dimY, w.dimZ, w.volumes,
-                               w.timeCourses.data(), keepResiduals, keepResiduals);
+                               w.timeCourses.data(), contract::kIntensityFloor, keepResiduals,
+                               keepResiduals);
     const double residuals = 2.0 * static_cast<double>(result.keptResiduals1.size()) * w.volumes *
                              sizeof(float) * (keepResiduals ? 1 : 0);
     return {bench::allocationCount() - calls,

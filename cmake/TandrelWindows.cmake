@@ -24,7 +24,7 @@ foreach(header CLI/CLI.hpp nlohmann/json.hpp)
 endforeach()
 include_directories(SYSTEM ${TANDREL_HEADER_ONLY})
 
-foreach(part platform numerics sdm plugin compare host)
+foreach(part platform numerics sdm contract compare plugin host)
     add_subdirectory(${part})
 endforeach()
 

@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "compare/voxel_analysis.h"
 
 namespace compare {
 namespace {
@@ -26,7 +25,7 @@ std::string sizeText(std::uint64_t bytes) {
 }  // namespace
 
 std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t voxelCount,
-                                 std::int32_t nrOfVolumes) {
+                                 std::int32_t nrOfVolumes, float intensityFloor) {
     // Volume by volume, as the host stores the run, so the pass reads memory in order.
     std::vector<float> smallest(timeCourses[0], timeCourses[0] + voxelCount);
     for (std::int32_t t = 1; t < nrOfVolumes; ++t) {
@@ -36,7 +35,7 @@ std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t v
         }
     }
     std::int64_t analysed = 0;
-    for (const float value : smallest) analysed += value > kIntensityFloor ? 1 : 0;
+    for (const float value : smallest) analysed += value > intensityFloor ? 1 : 0;
     return analysed;
 }
 

@@ -19,9 +19,9 @@ struct MemoryNeed {
 };
 
 // The voxels the comparison will analyse, counted as the voxel loop picks them: the smallest
-// sample of the time course (from volume 0 on, a later NaN passed over) above the intensity floor.
+// sample of the time course (from volume 0 on, a later NaN passed over) above intensityFloor.
 std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t voxelCount,
-                                 std::int32_t nrOfVolumes);
+                                 std::int32_t nrOfVolumes, float intensityFloor);
 
 std::vector<MemoryNeed> comparisonNeeds(std::int64_t voxelCount, std::int64_t analysedVoxels,
                                         std::int32_t nrOfVolumes, bool keepResiduals1,

@@ -15,7 +15,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSetup& model2,
                                         std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
                                         std::int32_t nrOfVolumes, const float* const* timeCourses,
-                                        bool keepResiduals1, bool keepResiduals2) {
+                                        float intensityFloor, bool keepResiduals1,
+                                        bool keepResiduals2) {
     const numerics::Dimensions dim{dimX, dimY, dimZ};
     ComparisonResult result{numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
                             numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
@@ -29,7 +30,7 @@ ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSet
     numerics::Vector y(nrOfVolumes);
     for (std::int32_t i = 0; i < voxelCount; ++i) {
         for (std::int32_t t = 0; t < nrOfVolumes; ++t) y[t] = timeCourses[t][i];
-        if (!(y.min() > kIntensityFloor)) continue;
+        if (!(y.min() > intensityFloor)) continue;
         result.analysedVoxels.push_back(i);
 
         const float sst = totalSumOfSquares(y);

@@ -1,6 +1,7 @@
 #pragma once
-// The voxel loop of a model comparison: every voxel of the run whose time course stays above the
+// The voxel loop of a model comparison: every voxel of the run whose time course stays above an
 // intensity floor is fitted by both models, and the per-voxel statistics go into five volumes.
+// Voxels whose smallest sample is not above the floor (or is NaN) are background and left out.
 
 #include <cstdint>
 #include <vector>
@@ -10,9 +11,6 @@
 #include "numerics/volume.h"
 
 namespace compare {
-
-// Voxels whose smallest sample is not above this (or is NaN) are background and left out.
-inline constexpr float kIntensityFloor = 100.0f;
 
 struct ComparisonResult {
     // DimX × DimY × DimZ each, 0 at every voxel that was not analysed.
@@ -36,13 +34,14 @@ struct ComparisonResult {
 ComparisonResult analyseVoxels(const ModelSetup& model1, const ModelSetup& model2,
                                std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
                                std::int32_t nrOfVolumes, const float* const* timeCourses,
-                               bool keepResiduals1, bool keepResiduals2);
+                               float intensityFloor, bool keepResiduals1, bool keepResiduals2);
 
 // The same, one voxel's time course at a time with a fresh vector per step: the straightforward
 // reference whose results the voxel engine reproduces to the bit.
 ComparisonResult analyseVoxelsReference(const ModelSetup& model1, const ModelSetup& model2,
                                         std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
                                         std::int32_t nrOfVolumes, const float* const* timeCourses,
-                                        bool keepResiduals1, bool keepResiduals2);
+                                        float intensityFloor, bool keepResiduals1,
+                                        bool keepResiduals2);
 
 }  // namespace compare

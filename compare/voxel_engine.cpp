@@ -119,8 +119,8 @@ float* VoxelEngine::take(std::size_t count) {
 }
 
 ComparisonResult VoxelEngine::analyse(std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
-                                      const float* const* timeCourses, bool keepResiduals1,
-                                      bool keepResiduals2) {
+                                      const float* const* timeCourses, float intensityFloor,
+                                      bool keepResiduals1, bool keepResiduals2) {
     const numerics::Dimensions dim{dimX, dimY, dimZ};
     ComparisonResult result{numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
                             numerics::Volume(dim, 0.0f), numerics::Volume(dim, 0.0f),
@@ -135,13 +135,13 @@ ComparisonResult VoxelEngine::analyse(std::int32_t dimX, std::int32_t dimY, std:
         slabMinimum(set_, timeCourses, volumes_, first, count, slabMinimum_);
         // Runs of neighbouring analysed voxels are packed into the tile together.
         for (std::int32_t s = 0; s < count;) {
-            if (!(slabMinimum_[s] > kIntensityFloor)) {
+            if (!(slabMinimum_[s] > intensityFloor)) {
                 ++s;
                 continue;
             }
             std::int32_t end = s + 1;
             while (end < count && end - s < kTileLanes - job_.lanes &&
-                   slabMinimum_[end] > kIntensityFloor) {
+                   slabMinimum_[end] > intensityFloor) {
                 ++end;
             }
             gather(timeCourses, first + s, end - s, voxelCount);
@@ -190,18 +190,19 @@ void VoxelEngine::fitTile(ComparisonResult& result, bool keepResiduals1, bool ke
 ComparisonResult analyseVoxelsWith(InstructionSet set, const ModelSetup& model1,
                                    const ModelSetup& model2, std::int32_t dimX, std::int32_t dimY,
                                    std::int32_t dimZ, std::int32_t nrOfVolumes,
-                                   const float* const* timeCourses, bool keepResiduals1,
-                                   bool keepResiduals2) {
+                                   const float* const* timeCourses, float intensityFloor,
+                                   bool keepResiduals1, bool keepResiduals2) {
     VoxelEngine engine(model1, model2, nrOfVolumes, set);
-    return engine.analyse(dimX, dimY, dimZ, timeCourses, keepResiduals1, keepResiduals2);
+    return engine.analyse(dimX, dimY, dimZ, timeCourses, intensityFloor, keepResiduals1,
+                          keepResiduals2);
 }
 
 ComparisonResult analyseVoxels(const ModelSetup& model1, const ModelSetup& model2,
                                std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
                                std::int32_t nrOfVolumes, const float* const* timeCourses,
-                               bool keepResiduals1, bool keepResiduals2) {
+                               float intensityFloor, bool keepResiduals1, bool keepResiduals2) {
     return analyseVoxelsWith(activeInstructionSet(), model1, model2, dimX, dimY, dimZ, nrOfVolumes,
-                             timeCourses, keepResiduals1, keepResiduals2);
+                             timeCourses, intensityFloor, keepResiduals1, keepResiduals2);
 }
 
 }  // namespace compare

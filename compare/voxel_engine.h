@@ -25,8 +25,8 @@ class VoxelEngine {
 
     // analyseVoxels for a run of this engine's number of volumes.
     ComparisonResult analyse(std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
-                             const float* const* timeCourses, bool keepResiduals1,
-                             bool keepResiduals2);
+                             const float* const* timeCourses, float intensityFloor,
+                             bool keepResiduals1, bool keepResiduals2);
 
   private:
     void gather(const float* const* timeCourses, std::int32_t first, std::int32_t count,
@@ -48,7 +48,7 @@ class VoxelEngine {
 ComparisonResult analyseVoxelsWith(InstructionSet set, const ModelSetup& model1,
                                    const ModelSetup& model2, std::int32_t dimX, std::int32_t dimY,
                                    std::int32_t dimZ, std::int32_t nrOfVolumes,
-                                   const float* const* timeCourses, bool keepResiduals1,
-                                   bool keepResiduals2);
+                                   const float* const* timeCourses, float intensityFloor,
+                                   bool keepResiduals1, bool keepResiduals2);
 
 }  // namespace compare

@@ -10,6 +10,7 @@
 #include "host/temporary_files.h"
 #include "host/uncached_write.h"
 #include "platform/native_path.h"
+#include "platform/path_names.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -28,9 +29,8 @@ namespace {
 // and a counter. The leading dot keeps it out of ordinary directory listings.
 std::string temporaryNameFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder = platform::folderOf(target);
+    const std::string name = platform::fileName(target);
 #if defined(_WIN32)
     const long pid = _getpid();
 #else

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "contract/dialog_parameters.h"
 #include "host/compare_command.h"
 #include "host/comparison_report_output.h"
 #include "host/comparison_stats.h"
@@ -111,7 +112,7 @@ Options checked(const RawOptions& raw) {
             options.parameters.set(setting.substr(0, equals), setting.substr(equals + 1));
         }
         DialogParameters trial;
-        for (const std::string& task : raw.tasks) trial.set("task", task);
+        for (const std::string& task : raw.tasks) trial.set(contract::kTaskParameter, task);
     } catch (const ParameterError& error) {
         throw UsageError(error.what());
     }
@@ -151,7 +152,7 @@ void useCompareForm(Options& options, const RawOptions& raw, const CompareArgume
     options.run = compare.run;
     if (compare.stats) options.statsFdrQ = compare.fdrQ;
     options.parameters = compareParameters(compare);
-    options.tasks = {"start"};
+    options.tasks = {contract::kStartTask};
     options.preview = compare.preview;
     options.report = compare.report;
 }

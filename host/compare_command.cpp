@@ -1,17 +1,13 @@
 #include "host/compare_command.h"
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <charconv>
 
+#include "contract/dialog_parameters.h"
 #include "host/command_line.h"
 
 namespace host {
 namespace {
-
-// The map switches in the order the plug-in saves them.
-constexpr std::array<const char*, 7> kMaps = {"tSNR1",  "tSNR2",  "tSNR3", "R2adj1",
-                                              "R2adj2", "R2adj3", "Fmap"};
 
 constexpr const char* kMapsHelp =
     "the maps to save, comma-separated (default: all): tSNR1, tSNR2 (tSNR of each model's "
@@ -55,13 +51,15 @@ void setMaps(DialogParameters& parameters, const std::vector<std::string>& lists
         lists.empty() ? std::vector<std::string>{"all"} : items(lists);
     for (const std::string& name : names) {
         bool known = name == "all" || name == "none";
-        for (const char* map : kMaps) {
-            if (name == map || name == "all") switchOn(parameters, map);
-            known = known || name == map;
+        for (const contract::PluginMapName& map : contract::kPluginMapNames) {
+            if (name == map.switchName || name == "all") switchOn(parameters, map.switchName);
+            known = known || name == map.switchName;
         }
         if (!known) {
             std::string valid = "all, none";
-            for (const char* map : kMaps) valid += std::string(", ") + map;
+            for (const contract::PluginMapName& map : contract::kPluginMapNames) {
+                valid += std::string(", ") + map.switchName;
+            }
             throw UsageError("--maps: unknown map \"" + name + "\"; the maps are " + valid);
         }
     }
@@ -70,7 +68,7 @@ void setMaps(DialogParameters& parameters, const std::vector<std::string>& lists
 void setResiduals(DialogParameters& parameters, const std::vector<std::string>& lists) {
     for (const std::string& model : items(lists)) {
         if (model == "1" || model == "2") {
-            switchOn(parameters, "residuals" + model);
+            switchOn(parameters, contract::kResidualSwitches[model == "1" ? 0 : 1]);
         } else if (model != "none") {
             throw UsageError("--residuals: unknown model \"" + model +
                              "\"; the models are 1 and 2, for example --residuals 1,2");
@@ -147,12 +145,12 @@ CLI::App& addCompareCommand(CLI::App& app, CompareArguments& arguments) {
 
 DialogParameters compareParameters(const CompareArguments& arguments) {
     DialogParameters parameters;
-    setModel(parameters, "sdmfile1", arguments.model1);
-    setModel(parameters, "sdmfile2", arguments.model2);
+    setModel(parameters, contract::kModelParameters[0], arguments.model1);
+    setModel(parameters, contract::kModelParameters[1], arguments.model2);
     setMaps(parameters, arguments.maps);
     if (arguments.stats) {
-        switchOn(parameters, "R2adj1");
-        switchOn(parameters, "R2adj2");
+        switchOn(parameters, contract::pluginMapName(contract::PluginMap::R2adj1).switchName);
+        switchOn(parameters, contract::pluginMapName(contract::PluginMap::R2adj2).switchName);
     }
     setResiduals(parameters, arguments.residuals);
     return parameters;

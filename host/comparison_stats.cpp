@@ -6,11 +6,12 @@
 #include <span>
 #include <stdexcept>
 
+#include "contract/dialog_parameters.h"
 #include "host/atomic_file.h"
 #include "host/nifti_io.h"
 #include "host/stats/stats_json.h"
 #include "host/stats/stats_summary.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 namespace host {
 namespace {
@@ -42,10 +43,10 @@ class StatsOfComparison : public ComparisonStats {
                       Console& console)
         : console_(console), run_(run), parameters_(parameters), analysed_(analysedVoxels(run)) {
         options_.fdrQ = fdrQ;
-        const std::string sdm1 = parameterText(parameters, "sdmfile1");
-        const std::string sdm2 = parameterText(parameters, "sdmfile2");
-        r2adjPaths_[0] = sdm::stripExtension(sdm1) + "_R2adj.map";
-        r2adjPaths_[1] = sdm::stripExtension(sdm2) + "_R2adj.map";
+        const std::string sdm1 = parameterText(parameters, contract::kModelParameters[0]);
+        const std::string sdm2 = parameterText(parameters, contract::kModelParameters[1]);
+        r2adjPaths_[0] = contract::pluginMapPath(contract::PluginMap::R2adj1, sdm1, sdm2);
+        r2adjPaths_[1] = contract::pluginMapPath(contract::PluginMap::R2adj2, sdm1, sdm2);
         const stats::DesignColumns model1 = stats::readDesign(sdm1);
         const stats::DesignColumns model2 = stats::readDesign(sdm2);
         const stats::RunView view{std::span<const float* const>(

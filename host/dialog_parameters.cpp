@@ -1,16 +1,10 @@
 #include "host/dialog_parameters.h"
 
-#include <array>
 #include <charconv>
 
+#include "contract/dialog_parameters.h"
+
 namespace host {
-namespace {
-
-constexpr std::array<const char*, 4> kTexts = {"task", "sdmfile", "sdmfile1", "sdmfile2"};
-constexpr std::array<const char*, 9> kSwitches = {
-    "tSNR1", "tSNR2", "tSNR3", "R2adj1", "R2adj2", "R2adj3", "Fmap", "residuals1", "residuals2"};
-
-}  // namespace
 
 std::optional<int> parseInteger(const std::string& text) {
     int value = 0;
@@ -21,12 +15,12 @@ std::optional<int> parseInteger(const std::string& text) {
 }
 
 DialogParameters::DialogParameters() {
-    for (const char* name : kTexts) values_[name] = "";
-    for (const char* name : kSwitches) values_[name] = "0";
+    for (const char* name : contract::kTextParameters) values_[name] = "";
+    for (const char* name : contract::kOutputSwitches) values_[name] = "0";
 }
 
 bool DialogParameters::isSwitch(const std::string& name) {
-    for (const char* known : kSwitches) {
+    for (const char* known : contract::kOutputSwitches) {
         if (name == known) return true;
     }
     return false;

@@ -12,6 +12,7 @@
 #include "host/input_guard.h"
 #include "host/nifti_io.h"
 #include "platform/native_path.h"
+#include "platform/path_names.h"
 
 namespace host {
 namespace {
@@ -25,11 +26,6 @@ bool endsWith(const std::string& text, const std::string& suffix) {
         }
     }
     return true;
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 FmrDocument openFmrDocument(const std::string& path) {
@@ -96,7 +92,7 @@ std::string FmrDocument::saveCopy(const std::string& fmrPath, const std::string&
                                     "\" is not a plain file name");
     }
     const std::string stcFile = stcName + ".stc";
-    const std::string stcPath = folderOf(fmrPath) + stcFile;
+    const std::string stcPath = platform::folderOf(fmrPath) + stcFile;
     if (stcPath == fmrPath) {
         throw std::invalid_argument("the document " + fmrPath +
                                     " and its time courses would share one file");

@@ -9,7 +9,7 @@
 
 #include "host/fmr_map.h"
 #include "host/time_courses.h"
-#include "plugin/host_records.h"
+#include "contract/host_records.h"
 
 namespace host {
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/path_names.h"
 #include "sdm/text_excerpt.h"
 
 namespace host {
@@ -142,9 +143,8 @@ std::string stcPathOf(const std::string& fmrPath, const std::string& stcFile) {
     if (stcFile.empty()) return fmrPath;
     const bool absolute = stcFile.front() == '/' || stcFile.front() == '\\' ||
                           (stcFile.size() > 1 && stcFile[1] == ':');
-    const std::size_t slash = fmrPath.find_last_of("/\\");
-    if (absolute || slash == std::string::npos) return stcFile;
-    return fmrPath.substr(0, slash + 1) + stcFile;
+    if (absolute) return stcFile;
+    return platform::folderOf(fmrPath) + stcFile;
 }
 
 void checkRunMatches(const FmrFile& document, const TimeCourses& run, const std::string& path) {

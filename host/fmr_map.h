@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/geometry.h"
-#include "plugin/host_records.h"
+#include "contract/host_records.h"
 
 namespace host {
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "contract/dialog_parameters.h"
 #include "host/atomic_file.h"
 #include "host/input_guard.h"
 #include "platform/native_path.h"
@@ -225,7 +226,7 @@ bool HostContext::saveOnce(const char* function, const char* path, Save&& save) 
 // The files the session reads, which no save may replace.
 std::vector<std::string> HostContext::inputFiles() const {
     std::vector<std::string> inputs = document_ ? document_->sources() : std::vector<std::string>{};
-    for (const char* name : {"sdmfile1", "sdmfile2"}) {
+    for (const char* name : contract::kModelParameters) {
         if (const auto path = parameters_.text(name)) inputs.push_back(*path);
     }
     return inputs;

@@ -19,7 +19,7 @@
 #include "host/dialog_parameters.h"
 #include "host/fmr_document.h"
 #include "host/save_listener.h"
-#include "plugin/host_records.h"
+#include "contract/host_records.h"
 
 namespace host {
 

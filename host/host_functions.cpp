@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "host/host_context.h"
-#include "plugin/host_api_table.h"
+#include "contract/host_api_table.h"
 
 #if defined(_WIN32)
 #define QUORVIS_EXPORT __declspec(dllexport)

@@ -4,38 +4,58 @@
 #include <string_view>
 #include <vector>
 
+#include "contract/dialog_parameters.h"
 #include "host/preview/display_orientation.h"
 #include "host/preview/preview.h"
+#include "platform/path_names.h"
 
 namespace host {
 namespace {
 
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using contract::kPluginMapNames;
+using contract::kPluginMaps;
 
-// The path without the extension of its file name, as the plug-in forms map names from it.
-std::string withoutExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-    return path.substr(0, dot);
-}
+// What each of the plug-in's maps shows, in the order of contract::kPluginMapNames; the F map is
+// described by its header.
+constexpr const char* kPluginMapShows[kPluginMaps] = {
+    "tSNR of the confound-cleaned time course",
+    "tSNR of the confound-cleaned time course",
+    "tSNR difference, model 2 minus model 1",
+    "adjusted R2",
+    "adjusted R2",
+    "adjusted R2 difference, model 2 minus model 1",
+    "",
+};
 
-// Which model a single-model map belongs to: the one whose design path (without extension) starts
-// the map's path; the longer when both do. 0 when neither does.
-int modelOfMap(const std::string& mapPath, const std::string& model1, const std::string& model2) {
-    int found = 0;
-    std::size_t longest = 0;
-    for (int model = 1; model <= 2; ++model) {
-        const std::string stem = withoutExtension(model == 1 ? model1 : model2) + "_";
-        if (mapPath.starts_with(stem) && stem.size() > longest) {
-            found = model;
-            longest = stem.size();
+// The comparison maps of --stats, by the part of their name that says what they hold.
+constexpr std::pair<const char*, const char*> kStatsComparisons[] = {
+    {"_zval_diff_", "z of the F test, df corrected for autocorrelation"},
+    {"_mlog10p_diff_", "-log10 p of the F test, df corrected for autocorrelation"},
+    {"_Fval_fdr_diff_", "F at the FDR threshold, df corrected for autocorrelation"},
+    {"_dAIC_diff_", "AIC of model 2 minus model 1, negative favours model 2"},
+    {"_dBIC_diff_", "BIC of model 2 minus model 1, negative favours model 2"},
+};
+
+// What a map the session's designs do not name shows, by the part of its file name that the
+// plug-in or --stats gives maps of that kind: a comparison's part anywhere, a single model's at
+// the end. Its model is not known.
+std::string whatANamedMapShows(const std::string& name) {
+    for (std::size_t m = 0; m < kPluginMaps; ++m) {
+        if (kPluginMapNames[m].model == 0 && *kPluginMapShows[m] != '\0' &&
+            name.find(kPluginMapNames[m].suffix) != std::string::npos) {
+            return kPluginMapShows[m];
         }
     }
-    return found;
+    for (const auto& [part, shows] : kStatsComparisons) {
+        if (name.find(part) != std::string::npos) return shows;
+    }
+    for (std::size_t m = 0; m < kPluginMaps; ++m) {
+        if (kPluginMapNames[m].model != 0 &&
+            name.ends_with(std::string(kPluginMapNames[m].suffix) + ".map")) {
+            return kPluginMapShows[m];
+        }
+    }
+    return "";
 }
 
 std::string whatTheMapShows(const std::string& mapPath, const MapHeader& header,
@@ -44,28 +64,15 @@ std::string whatTheMapShows(const std::string& mapPath, const MapHeader& header,
         return "F between the models, df " + std::to_string(header.DF1) + " and " +
                std::to_string(header.DF2);
     }
-    const std::string name = fileNameOf(mapPath);
-    // The comparison maps, the plug-in's and those of --stats, by the part of their name that
-    // says what they hold.
-    static const std::pair<const char*, const char*> kComparisons[] = {
-        {"_tSNR_diff_", "tSNR difference, model 2 minus model 1"},
-        {"_R2adj_diff_", "adjusted R2 difference, model 2 minus model 1"},
-        {"_zval_diff_", "z of the F test, df corrected for autocorrelation"},
-        {"_mlog10p_diff_", "-log10 p of the F test, df corrected for autocorrelation"},
-        {"_Fval_fdr_diff_", "F at the FDR threshold, df corrected for autocorrelation"},
-        {"_dAIC_diff_", "AIC of model 2 minus model 1, negative favours model 2"},
-        {"_dBIC_diff_", "BIC of model 2 minus model 1, negative favours model 2"},
-    };
-    for (const auto& [part, shows] : kComparisons) {
-        if (name.find(part) != std::string::npos) return shows;
+    // One of the plug-in's maps for these designs: the contract's table says what it holds and
+    // which model it belongs to.
+    const auto paths = contract::pluginMapPaths(model1, model2);
+    for (std::size_t m = 0; m < kPluginMaps; ++m) {
+        if (paths[m] != mapPath || *kPluginMapShows[m] == '\0') continue;
+        const int model = kPluginMapNames[m].model;
+        return kPluginMapShows[m] + (model == 0 ? "" : " of model " + std::to_string(model));
     }
-    const int model = modelOfMap(mapPath, model1, model2);
-    const std::string ofModel = model == 0 ? "" : " of model " + std::to_string(model);
-    if (name.ends_with("_tSNR_residuals.map")) {
-        return "tSNR of the confound-cleaned time course" + ofModel;
-    }
-    if (name.ends_with("_R2adj.map")) return "adjusted R2" + ofModel;
-    return "";
+    return whatANamedMapShows(platform::fileName(mapPath));
 }
 
 class MapPreviews : public SaveListener {
@@ -110,11 +117,11 @@ std::unique_ptr<SaveListener> makeMapPreviews(Console& console) {
 
 std::string previewTitle(const std::string& mapPath, const MapHeader& header,
                          const DialogParameters& parameters) {
-    const std::string model1 = parameters.text("sdmfile1").value_or("");
-    const std::string model2 = parameters.text("sdmfile2").value_or("");
+    const std::string model1 = parameters.text(contract::kModelParameters[0]).value_or("");
+    const std::string model2 = parameters.text(contract::kModelParameters[1]).value_or("");
     const std::string shows = whatTheMapShows(mapPath, header, model1, model2);
-    return fileNameOf(mapPath) + (shows.empty() ? "" : ": " + shows) +
-           "\nmodel 1: " + fileNameOf(model1) + "   model 2: " + fileNameOf(model2);
+    return platform::fileName(mapPath) + (shows.empty() ? "" : ": " + shows) + "\nmodel 1: " +
+           platform::fileName(model1) + "   model 2: " + platform::fileName(model2);
 }
 
 }  // namespace host

@@ -11,7 +11,7 @@
 #include "host/console.h"
 #include "host/dialog_parameters.h"
 #include "host/save_listener.h"
-#include "plugin/host_records.h"
+#include "contract/host_records.h"
 
 namespace host {
 

@@ -1,6 +1,7 @@
 #include "host/module_loader.h"
 
 #include "platform/native_path.h"
+#include "platform/path_names.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -77,8 +78,7 @@ std::string executableFolder() {
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return "";
     const std::string program(path, static_cast<std::size_t>(length));
 #endif
-    const std::size_t slash = program.find_last_of("/\\");
-    return slash == std::string::npos ? "" : program.substr(0, slash + 1);
+    return platform::folderOf(program);
 }
 
 const char* defaultPluginFileName() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "contract/dialog_parameters.h"
+#include "contract/zorq_plugin_interface.h"
 #include "host/atomic_file.h"
 #include "host/comparison_outputs.h"
 #include "host/comparison_report_output.h"
@@ -16,7 +18,6 @@
 #include "host/module_loader.h"
 #include "host/nifti_io.h"
 #include "host/run_summary.h"
-#include "plugin/zorq_plugin_interface.h"
 
 namespace host {
 namespace {
@@ -75,7 +76,7 @@ bool drivePlugin(const LoadedLibrary& library, const std::vector<std::string>& t
                                           : "the plug-in did not initialise; no task was run");
     } else {
         for (const std::string& task : tasks) {
-            host.parameters().set("task", task);
+            host.parameters().set(contract::kTaskParameter, task);
             if (!callPlugin(host, "execute", [&] { return plugin->execute(); })) {
                 host.console().note("task \"" + task + "\": the plug-in's execute returned false");
                 succeeded = false;
@@ -171,8 +172,12 @@ int runSession(Options options, const SessionStreams& streams) {
     std::unique_ptr<ComparisonReportOutput> report;
     if (options.report && host.document()) {
         report = makeComparisonReportOutput(host.document()->run(), options.run,
-                                            host.parameters().text("sdmfile1").value_or(""),
-                                            host.parameters().text("sdmfile2").value_or(""));
+                                            host.parameters()
+                                                .text(contract::kModelParameters[0])
+                                                .value_or(""),
+                                            host.parameters()
+                                                .text(contract::kModelParameters[1])
+                                                .value_or(""));
         host.addListener(report->listener());
     }
     for (SaveListener* listener : options.listeners) host.addListener(*listener);

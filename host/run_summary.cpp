@@ -50,7 +50,7 @@ std::vector<std::uint8_t> analysedVoxels(const TimeCourses& run) {
             }
         }
         for (std::size_t i = 0; i < count; ++i) {
-            analysed[first + i] = smallest[i] > kAnalysedIntensity;
+            analysed[first + i] = smallest[i] > contract::kIntensityFloor;
         }
     }
     return analysed;
@@ -114,7 +114,7 @@ void RunSummary::runSaved(const SavedRun& saved) {
 
 void RunSummary::print(std::ostream& out) const {
     out << "\nSummary of the saved files (analysed voxels: those whose time course stays above "
-        << summaryNumber(kAnalysedIntensity) << ")\n";
+        << summaryNumber(contract::kIntensityFloor) << ")\n";
     if (!maps_.empty()) {
         std::vector<std::string> names;
         for (const SummaryMapRow& row : maps_) names.push_back(row.path);

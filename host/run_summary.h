@@ -16,17 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "contract/intensity_floor.h"
 #include "host/save_listener.h"
 #include "host/time_courses.h"
 
 namespace host {
 
-// The plug-in fits a voxel only when the smallest value of its time course exceeds this.
-inline constexpr float kAnalysedIntensity = 100.0f;
-
-// One byte per voxel (linear index), 1 where the plug-in analyses the voxel. The smallest value
-// is taken as the plug-in takes it: start from volume 0 and replace it by every later value that
-// is smaller. A NaN in volume 0 therefore fails the test, a NaN later on is passed over.
+// One byte per voxel (linear index), 1 where the plug-in analyses the voxel: where the smallest
+// value of its time course, taken as the plug-in takes it, exceeds contract::kIntensityFloor.
 std::vector<std::uint8_t> analysedVoxels(const TimeCourses& run);
 
 struct MapStatistics {

@@ -3,7 +3,7 @@
 // destruction, whether the scope ends normally or through an exception, so the host's show and
 // stop calls always pair up.
 
-#include "plugin/host_api_table.h"
+#include "plugin/host_functions.h"
 
 namespace plugin {
 

@@ -6,8 +6,8 @@
 // at any time. createPlugin returns a new plug-in object that the host owns and destroys through
 // its virtual destructor (null only when memory is exhausted).
 
-#include "plugin/export.h"
-#include "plugin/zorq_plugin_interface.h"
+#include "contract/export.h"
+#include "contract/zorq_plugin_interface.h"
 
 extern "C" {
 TANDREL_EXPORT ZorqPluginInterface* createPlugin();

@@ -4,9 +4,16 @@
 
 #include <cstdint>
 
-#include "plugin/host_api_table.h"
+#include "contract/host_api_table.h"
 
 namespace plugin {
+
+using contract::HostApiTable;
+using contract::kHostTextBufferSize;
+
+// The process-wide table, shared by every plug-in object; all entries start null and live until
+// the library is unloaded.
+extern HostApiTable hostApi;
 
 // File name of the host executable whose exports fill the table.
 inline constexpr char kHostModuleName[] = "Quorvis.exe";

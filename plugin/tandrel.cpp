@@ -4,7 +4,9 @@
 #include <exception>
 #include <string>
 
+#include "contract/dialog_parameters.h"
 #include "plugin/busy_cursor_guard.h"
+#include "plugin/compare_models.h"
 #include "plugin/descriptor.h"
 #include "plugin/host_functions.h"
 
@@ -90,14 +92,14 @@ bool prepare(std::unique_ptr<ZorqLog>& logStream) {
 // The action of execute, named by the dialog parameter "task"; execute handles what it throws.
 bool runTask(tandrel& plugin) {
     char task[kHostTextBufferSize] = "";
-    hostApi.zvGetStringParameter("task", task);
+    hostApi.zvGetStringParameter(contract::kTaskParameter, task);
     const std::string action = bufferText(task);
-    if (action == "choose_sdm") {
+    if (action == contract::kChooseSdmTask) {
         plugin.chooseSdm();
         return true;
     }
     const plugin::BusyCursorGuard busy;
-    if (action == "start") return plugin.compareModels();
+    if (action == contract::kStartTask) return plugin.compareModels();
     return true;
 }
 
@@ -122,6 +124,10 @@ bool tandrel::initPlugin() {
     return initialised;
 }
 
+bool tandrel::compareModels() {
+    return plugin::compareModels(*logStream);
+}
+
 bool tandrel::execute() {
     if (!initialised) return false;
     try {
@@ -137,5 +143,5 @@ bool tandrel::execute() {
 void tandrel::chooseSdm() {
     char path[kHostTextBufferSize] = "";
     hostApi.zvGetOpenFileName("Select an SDM:", "", "Design Matrix (*.sdm)", path);
-    hostApi.zvSetStringParameter("sdmfile", bufferText(path).c_str());
+    hostApi.zvSetStringParameter(contract::kChosenSdmParameter, bufferText(path).c_str());
 }

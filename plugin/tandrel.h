@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "plugin/export.h"
+#include "contract/export.h"
 #include "plugin/zorq_log.h"
-#include "plugin/zorq_plugin_interface.h"
+#include "contract/zorq_plugin_interface.h"
 
 class TANDREL_EXPORT tandrel : public ZorqPluginInterface {
   public:

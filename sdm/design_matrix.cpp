@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 namespace sdm {
 namespace {
@@ -46,7 +46,7 @@ void DesignMatrix::addPredictor(const std::vector<float>& values, const std::str
         // outside 1..P+1 names no place in the design.
         const std::int64_t first = firstConfoundPredictor.value;
         if (first < 1 || first > count + 1)
-            throw std::invalid_argument(fileName(path) +
+            throw std::invalid_argument(platform::fileName(path) +
                                         ": cannot add the predictor of interest \"" + name +
                                         "\": FirstConfoundPredictor is " + std::to_string(first) +
                                         ", expected 1 to " + std::to_string(count + 1));

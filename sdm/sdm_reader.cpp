@@ -23,7 +23,7 @@
 #include "sdm/decimal_row.h"
 #include "sdm/design_matrix.h"
 #include "sdm/io_error.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 #include "sdm/source_text.h"
 
 namespace sdm {
@@ -49,7 +49,7 @@ std::string readFileContents(const std::string& path) {
     char buffer[1 << 16];
     while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
         contents.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) throw IOError(fileName(path) + ": reading failed");
+    if (file.bad()) throw IOError(platform::fileName(path) + ": reading failed");
     return contents;
 }
 
@@ -262,7 +262,7 @@ template void HeaderField<bool>::readFrom(std::istream&, const std::string&);
 
 DesignMatrix::DesignMatrix(std::string path) : path(std::move(path)) {
     fileVersion.value = -1;
-    const SourceText text(fileName(this->path), readFileContents(this->path));
+    const SourceText text(platform::fileName(this->path), readFileContents(this->path));
     std::istringstream in(std::string(text.view()));
     in.imbue(std::locale::classic());  // the host's locale must not change how numbers read
     checkHeader(text, *this, readHeader(in, text, *this));

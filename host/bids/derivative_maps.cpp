@@ -6,7 +6,7 @@
 
 #include "host/atomic_file.h"
 #include "host/bids/output_files.h"
-#include "host/plugin_outputs.h"
+#include "contract/plugin_outputs.h"
 #include "host/stats/stats_json.h"
 
 namespace host::bids {
@@ -20,7 +20,7 @@ constexpr short kIntentFtest = 4;
 std::vector<MapKind> makeComparisonMaps() {
     const std::string sdm1 = std::string(kModel1Name) + ".sdm";
     const std::string sdm2 = std::string(kModel2Name) + ".sdm";
-    const auto plugin = pluginMapPaths(sdm1, sdm2);
+    const auto plugin = contract::pluginMapPaths(sdm1, sdm2);
     const stats::StatsFiles statistics = stats::statsFilesFor(sdm1, sdm2, true);
     const std::string m1 = kModel1Name;
     const std::string m2 = kModel2Name;

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "contract/dialog_parameters.h"
 #include "host/atomic_file.h"
 #include "host/bids/derivative_maps.h"
 #include "host/bids/output_files.h"
@@ -97,7 +98,7 @@ bool comparePlugin(const BoldRun& run, const fs::path& work, const ComparisonSet
     options.statsFdrQ = settings.fdrQ;
     options.report = settings.report;
     options.parameters = compareParameters(compare);
-    options.tasks = {"start"};
+    options.tasks = {contract::kStartTask};
     options.listeners = {&metrics};
     return runSession(std::move(options), SessionStreams{log, log}) == kExitSuccess;
 }

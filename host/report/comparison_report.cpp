@@ -1,9 +1,10 @@
 #include "host/report/comparison_report.h"
 
+#include "contract/plugin_outputs.h"
 #include "host/atomic_file.h"
 #include "host/report/html_text.h"
 #include "host/report/report_sections.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 namespace host::report {
 namespace {
@@ -48,21 +49,19 @@ section { break-inside: auto; }
 }  // namespace
 
 const char* mapSwitch(MapKind kind) {
-    static constexpr const char* kNames[kMapKinds] = {"tSNR1",  "tSNR2",  "tSNR3", "R2adj1",
-                                                      "R2adj2", "R2adj3", "Fmap"};
-    return kNames[static_cast<std::size_t>(kind)];
+    return contract::kPluginMapNames[static_cast<std::size_t>(kind)].switchName;
 }
 
 std::string reportHtml(const ReportInputs& inputs) {
-    const std::string title = "Model comparison: " + sdm::fileName(inputs.model2.path) + " vs " +
-                              sdm::fileName(inputs.model1.path);
+    const std::string title = "Model comparison: " + platform::fileName(inputs.model2.path) + " vs " +
+                              platform::fileName(inputs.model1.path);
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
         "<title>" +
         escapeHtml(title) + "</title><style>" + kStyle + "</style></head><body><main>\n";
     html += "<h1>" + escapeHtml(title) + "</h1><p class=\"subtitle\">run <code>" +
-            escapeHtml(sdm::fileName(inputs.runPath)) + "</code></p>\n";
+            escapeHtml(platform::fileName(inputs.runPath)) + "</code></p>\n";
     html += verdictSection(inputs);
     html += runSection(inputs);
     html += mapsSection(inputs);

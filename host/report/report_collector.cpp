@@ -1,31 +1,31 @@
 #include "host/report/report_collector.h"
 
-#include "host/plugin_outputs.h"
+#include "contract/plugin_outputs.h"
 #include "host/report/carpet.h"
 #include "host/report/design_summary.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 namespace host::report {
 namespace {
 
 std::string nameOf(const std::string& path) {
-    return sdm::stripExtension(sdm::fileName(path));
+    return platform::stripExtension(platform::fileName(path));
 }
 
 }  // namespace
 
 std::string reportPath(const std::string& model1, const std::string& model2) {
-    return sdm::stripExtension(model2) + "_vs_" + nameOf(model1) + "_report.html";
+    return platform::stripExtension(model2) + "_vs_" + nameOf(model1) + "_report.html";
 }
 
 ReportCollector::ReportCollector(const TimeCourses& run, std::string runPath, std::string model1,
                                  std::string model2)
     : run_(run) {
     // The plug-in's names for the maps, in MapKind order.
-    const auto paths = pluginMapPaths(model1, model2);
+    const auto paths = contract::pluginMapPaths(model1, model2);
     mapPaths_.assign(paths.begin(), paths.end());
-    residualSuffix_[0] = residualRunSuffix(model1) + ".fmr";
-    residualSuffix_[1] = residualRunSuffix(model2) + ".fmr";
+    residualSuffix_[0] = contract::residualRunSuffix(model1) + ".fmr";
+    residualSuffix_[1] = contract::residualRunSuffix(model2) + ".fmr";
 
     inputs_.runPath = std::move(runPath);
     inputs_.geometry = run.geometry();

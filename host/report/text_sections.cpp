@@ -3,12 +3,13 @@
 
 #include <cmath>
 
+#include "contract/intensity_floor.h"
 #include "host/report/design_image.h"
 #include "host/report/design_summary.h"
 #include "host/report/html_text.h"
 #include "host/report/report_sections.h"
 #include "host/stats/nested_check.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 namespace host::report {
 namespace {
@@ -43,7 +44,7 @@ std::string higher(const std::optional<ReportMap>& one, const std::optional<Repo
 }
 
 std::string modelName(int model, const DesignSummary& design) {
-    return "model " + std::to_string(model) + " (<code>" + escapeHtml(sdm::fileName(design.path)) +
+    return "model " + std::to_string(model) + " (<code>" + escapeHtml(platform::fileName(design.path)) +
            "</code>)";
 }
 
@@ -165,7 +166,7 @@ std::string runSection(const ReportInputs& inputs) {
             "</td></tr><tr><th>voxels analysed</th><td>" + std::to_string(analysed) + " (" +
             percentOf(analysed, g.voxelCount()) + ")</td></tr><tr><th>voxels dropped</th><td>" +
             std::to_string(g.voxelCount() - analysed) + ": a value at or below " +
-            summaryNumber(kAnalysedIntensity) + " somewhere in the time course</td></tr>";
+            summaryNumber(contract::kIntensityFloor) + " somewhere in the time course</td></tr>";
     const int extra =
         static_cast<int>(inputs.model2.predictors()) - static_cast<int>(inputs.model1.predictors());
     html += "<tr><th>degrees of freedom lost</th><td>model 2 spends " + std::to_string(extra) +
@@ -228,7 +229,7 @@ std::vector<std::string> reportWarnings(const ReportInputs& inputs) {
     }
     if (inputs.analysedCount() == 0) {
         warnings.push_back("No voxel was analysed: every time course falls to " +
-                           summaryNumber(kAnalysedIntensity) +
+                           summaryNumber(contract::kIntensityFloor) +
                            " or below somewhere, so every map holds zeros.");
     }
     for (const SummaryMapRow& row : inputs.savedMaps) {

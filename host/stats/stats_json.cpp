@@ -1,6 +1,6 @@
 #include "host/stats/stats_json.h"
 
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 namespace host::stats {
 namespace {
@@ -50,8 +50,8 @@ nlohmann::json fileOrNull(const std::string& path) {
 }  // namespace
 
 StatsFiles statsFilesFor(const std::string& sdm1, const std::string& sdm2, bool withFTest) {
-    const std::string base2 = sdm::stripExtension(sdm2);
-    const std::string name1 = sdm::fileName(sdm::stripExtension(sdm1));
+    const std::string base2 = platform::stripExtension(sdm2);
+    const std::string name1 = platform::fileName(platform::stripExtension(sdm1));
     const auto named = [&](const char* what, const char* extension) {
         return base2 + "_" + what + "_diff_" + name1 + extension;
     };

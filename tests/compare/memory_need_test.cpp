@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "compare/voxel_analysis.h"
+#include "contract/intensity_floor.h"
 
 namespace compare {
 namespace {
@@ -22,7 +22,8 @@ TEST(MemoryNeed, CountsTheVoxelsTheLoopAnalyses) {
                                             {400, 99, 500, 500, nan, 100.5f},
                                             {300, 500, 500, 500, 500, 101}};
     const float* pointers[] = {volumes[0].data(), volumes[1].data(), volumes[2].data()};
-    EXPECT_EQ(countAnalysedVoxels(pointers, 6, 3), 3);  // voxels 0, 4 and 5
+    // Voxels 0, 4 and 5.
+    EXPECT_EQ(countAnalysedVoxels(pointers, 6, 3, contract::kIntensityFloor), 3);
 }
 
 TEST(MemoryNeed, NamesWhatIsHeldAndHowMuch) {

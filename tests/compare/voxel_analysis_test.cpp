@@ -2,6 +2,7 @@
 // hand, and a cross-check of all five volumes against a long-double least-squares fit.
 
 #include "compare/voxel_analysis.h"
+#include "contract/intensity_floor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ class VoxelAnalysisTest : public ::testing::Test {
         for (const std::vector<float>& volume : volumes) pointers.push_back(volume.data());
         const auto voxels = static_cast<std::int32_t>(volumes.at(0).size());
         return analyseVoxels(model1, model2, voxels, 1, 1,
-                             static_cast<std::int32_t>(volumes.size()), pointers.data(), keep1,
-                             keep2);
+                             static_cast<std::int32_t>(volumes.size()), pointers.data(),
+                             contract::kIntensityFloor, keep1, keep2);
     }
 
     sdm::test::TempDir files;

@@ -17,6 +17,7 @@
 #include "compare/instruction_set.h"
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
+#include "contract/intensity_floor.h"
 #include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"
 
@@ -175,14 +176,15 @@ TEST_P(VoxelEngineTest, EveryPathMatchesTheReferenceBitForBit) {
     for (const std::vector<float>& volume : run) timeCourses.push_back(volume.data());
 
     const ComparisonResult expected = analyseVoxelsReference(
-        model1, model2, c.dimX, c.dimY, c.dimZ, c.volumes, timeCourses.data(), c.keep1, c.keep2);
+        model1, model2, c.dimX, c.dimY, c.dimZ, c.volumes, timeCourses.data(),
+        contract::kIntensityFloor, c.keep1, c.keep2);
     ASSERT_FALSE(expected.analysedVoxels.empty());
     for (InstructionSet set : kInstructionSets) {
         if (!isSupported(set)) continue;
         SCOPED_TRACE(instructionSetName(set));
         const ComparisonResult result =
             analyseVoxelsWith(set, model1, model2, c.dimX, c.dimY, c.dimZ, c.volumes,
-                              timeCourses.data(), c.keep1, c.keep2);
+                              timeCourses.data(), contract::kIntensityFloor, c.keep1, c.keep2);
         EXPECT_EQ(result.analysedVoxels, expected.analysedVoxels);
         EXPECT_TRUE(sameBits(result.tSNR1, expected.tSNR1));
         EXPECT_TRUE(sameBits(result.tSNR2, expected.tSNR2));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/plugin/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 #include "tests/plugin/loaded_plugin.h"
 
 namespace {

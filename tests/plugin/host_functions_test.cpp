@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// Exported by the test program's stand-in host (fake_host.cpp).
-extern "C" void zvLogText(const char* text);
+#include "tests/fake_host/fake_host.h"
+
 
 namespace plugin {
 namespace {

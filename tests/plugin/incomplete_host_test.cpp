@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/plugin/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 #include "tests/plugin/loaded_plugin.h"
 
 namespace {

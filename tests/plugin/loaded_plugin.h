@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plugin/zorq_plugin_interface.h"
+#include "contract/zorq_plugin_interface.h"
 
 namespace plugintest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 #include "tests/plugin/loaded_plugin.h"
 
 namespace {
@@ -78,12 +78,12 @@ TEST_F(PluginTest, InitPluginChecksTheHostAndTheDocumentInOrder) {
          concat(kUpToRunning,
                 {"zvGetDocumentType(0)",
                  "zvMessageBox(The currently active document is not a FMR document.)"})},
-        {"time courses stored as short integers", [](auto& h) { h.dataType = 1; }, false,
+        {"time courses stored as short integers", [](auto& h) { h.header.DataType = 1; }, false,
          concat(kUpToRunning,
                 {"zvGetDocumentType(0)", "zvGetHeaderOfCurrentFMR()",
                  "zvMessageBox(The current FMR's timecourse data is stored as SHORT INT type. "
                  "This old format is not supported by the Tandrel.)"})},
-        {"time courses of an unknown type", [](auto& h) { h.dataType = 3; }, false,
+        {"time courses of an unknown type", [](auto& h) { h.header.DataType = 3; }, false,
          concat(kUpToRunning,
                 {"zvGetDocumentType(0)", "zvGetHeaderOfCurrentFMR()",
                  "zvMessageBox(The current FMR's timecourse data is stored as SHORT INT type. "

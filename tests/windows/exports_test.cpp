@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_api_table.h"
+#include "contract/host_api_table.h"
 #include "tests/windows/objdump.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Residual runs: what the saved run holds, how it is named, and that the host's run is the data
 // again afterwards, also when the save fails.
 
-#include "compare/residual_output.h"
+#include "plugin/residual_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,21 @@
 #include <vector>
 
 #include "plugin/zorq_log.h"
-#include "tests/compare/fake_host.h"
+#include "plugin/host_functions.h"
+#include "tests/fake_host/fake_host.h"
 
-namespace compare {
+namespace plugin {
 namespace {
 
-using test::fakeHost;
+using namespace compare;
 
 // Three voxels, four volumes; voxels 0 and 2 were analysed.
 class ResidualOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::resetFakeHost();
-        test::setRun(kRunPath, 3, 1, 1, kData);
+        fakehost::reset();
+        fakehost::useInHostApi(hostApi);
+        fakehost::setRun(kRunPath, 3, 1, 1, kData);
         for (std::int32_t model = 0; model < 2; ++model) {
             kept[model] = KeptResiduals(4);
             for (float first : {1.0f, 5.0f}) {
@@ -34,7 +36,7 @@ class ResidualOutputTest : public ::testing::Test {
     }
 
     void save(const std::string& sdmPath, const std::string& fmrPath) {
-        ResidualHandOver handOver(fakeHost().volumePointers.data(), 4, analysed);
+        ResidualHandOver handOver(fakehost::host().volumePointers.data(), 4, analysed);
         handOver.save(sdmPath, fmrPath, kept[0], log);
     }
 
@@ -43,21 +45,21 @@ class ResidualOutputTest : public ::testing::Test {
         {101, 201, 301}, {102, 202, 302}, {103, 203, 303}, {104, 204, 304}};
     const std::vector<std::int32_t> analysed{0, 2};
     KeptResiduals kept[2] = {KeptResiduals(4), KeptResiduals(4)};
-    ZorqLog log{test::fakeLogText};
+    ZorqLog log{zvLogText};
 };
 
 TEST_F(ResidualOutputTest, SavedRunHoldsTheResidualsAtAnalysedVoxelsAndTheHostGetsItsDataBack) {
     save("D:/exp/designs/motion.sdm", kRunPath);
 
-    EXPECT_EQ(fakeHost().logTexts,
+    EXPECT_EQ(fakehost::host().logTexts,
               std::vector<std::string>{"Tandrel>  Saving Residuals of confounds of motion.sdm"});
-    ASSERT_EQ(fakeHost().savedRuns.size(), 1u);
-    const test::SavedRun& run = fakeHost().savedRuns[0];
+    ASSERT_EQ(fakehost::host().savedRuns.size(), 1u);
+    const fakehost::SavedRun& run = fakehost::host().savedRuns[0];
     EXPECT_EQ(run.fmrPath, "D:/exp/run1_min_confounds_of_motion.fmr");
     EXPECT_EQ(run.stcName, "run1_min_confounds_of_motion");
     EXPECT_EQ(run.volumes, (std::vector<std::vector<float>>{
                                {1, 201, 5}, {2, 202, 6}, {3, 203, 7}, {4, 204, 8}}));
-    EXPECT_EQ(fakeHost().volumes, kData);
+    EXPECT_EQ(fakehost::host().volumes, kData);
 }
 
 // Two saves in a row, each failing in turn: every save that happened holds its own model's
@@ -71,11 +73,11 @@ TEST_F(ResidualOutputTest, ChainedSavesEachHoldTheirModelAndTheHostGetsItsDataBa
         SCOPED_TRACE("failing save " + std::to_string(failing));
         SetUp();
         int saves = 0;
-        fakeHost().duringRunSave = [&] {
+        fakehost::host().duringRunSave = [&] {
             if (++saves == failing) throw std::runtime_error("disk full");
         };
         const auto both = [&] {
-            ResidualHandOver handOver(fakeHost().volumePointers.data(), 4, analysed);
+            ResidualHandOver handOver(fakehost::host().volumePointers.data(), 4, analysed);
             handOver.save("a.sdm", kRunPath, kept[0], log);
             handOver.save("b.sdm", kRunPath, kept[1], log);
         };
@@ -85,12 +87,12 @@ TEST_F(ResidualOutputTest, ChainedSavesEachHoldTheirModelAndTheHostGetsItsDataBa
             EXPECT_THROW(both(), std::runtime_error);
         }
         const std::size_t expectedSaves = failing == 0 ? 2u : static_cast<std::size_t>(failing);
-        ASSERT_EQ(fakeHost().savedRuns.size(), expectedSaves);
-        EXPECT_EQ(fakeHost().savedRuns[0].volumes, model1);
+        ASSERT_EQ(fakehost::host().savedRuns.size(), expectedSaves);
+        EXPECT_EQ(fakehost::host().savedRuns[0].volumes, model1);
         if (expectedSaves == 2) {
-            EXPECT_EQ(fakeHost().savedRuns[1].volumes, model2);
+            EXPECT_EQ(fakehost::host().savedRuns[1].volumes, model2);
         }
-        EXPECT_EQ(fakeHost().volumes, kData);
+        EXPECT_EQ(fakehost::host().volumes, kData);
     }
 }
 
@@ -98,7 +100,7 @@ TEST_F(ResidualOutputTest, ChainedSavesEachHoldTheirModelAndTheHostGetsItsDataBa
 TEST_F(ResidualOutputTest, CoursesOfSeveralGroupsLandAtTheirVoxels) {
     constexpr std::int32_t kVoxels = 2 * KeptResiduals::kGroupVoxels + 3;
     std::vector<std::vector<float>> data(4, std::vector<float>(kVoxels + 1, 1000.0f));
-    test::setRun(kRunPath, kVoxels + 1, 1, 1, data);
+    fakehost::setRun(kRunPath, kVoxels + 1, 1, 1, data);
     std::vector<std::int32_t> voxels;
     KeptResiduals many(4);
     for (std::int32_t v = 0; v < kVoxels; ++v) {
@@ -107,18 +109,18 @@ TEST_F(ResidualOutputTest, CoursesOfSeveralGroupsLandAtTheirVoxels) {
         many.append(course);
     }
     {
-        ResidualHandOver handOver(fakeHost().volumePointers.data(), 4, voxels);
+        ResidualHandOver handOver(fakehost::host().volumePointers.data(), 4, voxels);
         handOver.save("a.sdm", kRunPath, many, log);
     }
-    ASSERT_EQ(fakeHost().savedRuns.size(), 1u);
-    const auto& saved = fakeHost().savedRuns[0].volumes;
+    ASSERT_EQ(fakehost::host().savedRuns.size(), 1u);
+    const auto& saved = fakehost::host().savedRuns[0].volumes;
     for (std::int32_t t = 0; t < 4; ++t) {
         EXPECT_EQ(saved[t][0], 1000.0f);
         for (std::int32_t v = 0; v < kVoxels; ++v) {
             ASSERT_EQ(saved[t][v + 1], float(v) + 0.25f * float(t)) << "voxel " << v;
         }
     }
-    EXPECT_EQ(fakeHost().volumes, data);
+    EXPECT_EQ(fakehost::host().volumes, data);
 }
 
 TEST_F(ResidualOutputTest, NamesLookForTheExtensionInTheFileNameOnly) {
@@ -135,13 +137,13 @@ TEST_F(ResidualOutputTest, NamesLookForTheExtensionInTheFileNameOnly) {
          "run1_min_confounds_of_motion"},
     };
     for (const Case& c : cases) {
-        fakeHost().savedRuns.clear();
+        fakehost::host().savedRuns.clear();
         save(c.sdmPath, c.fmrPath);
-        ASSERT_EQ(fakeHost().savedRuns.size(), 1u);
-        EXPECT_EQ(fakeHost().savedRuns[0].fmrPath, c.newFmrPath);
-        EXPECT_EQ(fakeHost().savedRuns[0].stcName, c.stcName);
+        ASSERT_EQ(fakehost::host().savedRuns.size(), 1u);
+        EXPECT_EQ(fakehost::host().savedRuns[0].fmrPath, c.newFmrPath);
+        EXPECT_EQ(fakehost::host().savedRuns[0].stcName, c.stcName);
     }
 }
 
 }  // namespace
-}  // namespace compare
+}  // namespace plugin

@@ -1,7 +1,7 @@
 // The whole "start" action against an in-process host: the order of its log lines and host
 // calls, the files it asks for, its failures, and that the host's run is left as it was read.
 
-#include "compare/compare_models.h"
+#include "plugin/compare_models.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,24 @@
 
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
+#include "contract/intensity_floor.h"
 #include "plugin/zorq_log.h"
-#include "tests/compare/fake_host.h"
+#include "plugin/host_functions.h"
+#include "tests/fake_host/fake_host.h"
 #include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"
 
-namespace compare {
+namespace plugin {
 namespace {
 
-using test::fakeHost;
+using namespace compare;
 
 constexpr std::int32_t kVolumes = 200;
+
+// The host calls that fetch or hand over data: all but the log texts, the switches and the header.
+std::vector<std::string> dataCalls() {
+    return fakehost::callsExcept({"zvLogText", "zvGetIntParameter", "zvGetHeaderOfCurrentFMR"});
+}
 const char* const kSwitches[] = {"tSNR1",  "tSNR2", "tSNR3",      "R2adj1",    "R2adj2",
                                  "R2adj3", "Fmap",  "residuals1", "residuals2"};
 
@@ -39,15 +46,16 @@ class CompareModelsTest : public ::testing::Test {
         fullPath = files.write("full.sdm", test::exactSdmText(full, 2));
         data = test::syntheticRun(24, full, 6.0f, 21);
 
-        test::resetFakeHost();
-        test::setRun("D:/exp/run1.fmr", 4, 3, 2, data);
-        for (const char* name : kSwitches) fakeHost().intParameters[name] = 1;
+        fakehost::reset();
+        fakehost::useInHostApi(hostApi);
+        fakehost::setRun("D:/exp/run1.fmr", 4, 3, 2, data);
+        for (const char* name : kSwitches) fakehost::host().intParameters[name] = 1;
         setDesigns(taskPath, fullPath);
     }
 
     static void setDesigns(const std::string& first, const std::string& second) {
-        fakeHost().stringParameters["sdmfile1"] = first;
-        fakeHost().stringParameters["sdmfile2"] = second;
+        fakehost::host().stringParameters["sdmfile1"] = first;
+        fakehost::host().stringParameters["sdmfile2"] = second;
     }
 
     // What the run should have computed, straight from the voxel loop.
@@ -58,7 +66,7 @@ class CompareModelsTest : public ::testing::Test {
         std::vector<const float*> pointers;
         for (const std::vector<float>& volume : data) pointers.push_back(volume.data());
         return analyseVoxels(setupModel(design1), setupModel(design2), 4, 3, 2, kVolumes,
-                             pointers.data(), true, true);
+                             pointers.data(), contract::kIntensityFloor, true, true);
     }
 
     std::string mapPath(const std::string& name) const { return (files.path() / name).string(); }
@@ -68,9 +76,9 @@ class CompareModelsTest : public ::testing::Test {
         try {
             compareModels(log);
         } catch (const std::exception& error) {
-            EXPECT_TRUE(fakeHost().savedMaps.empty());
-            EXPECT_TRUE(fakeHost().savedRuns.empty());
-            EXPECT_EQ(fakeHost().volumes, data);
+            EXPECT_TRUE(fakehost::host().savedMaps.empty());
+            EXPECT_TRUE(fakehost::host().savedRuns.empty());
+            EXPECT_EQ(fakehost::host().volumes, data);
             return error.what();
         }
         ADD_FAILURE() << "expected the run to fail";
@@ -80,7 +88,7 @@ class CompareModelsTest : public ::testing::Test {
     sdm::test::TempDir files;
     std::string taskPath, fullPath;
     std::vector<std::vector<float>> data;
-    ZorqLog log{test::fakeLogText};
+    ZorqLog log{zvLogText};
 };
 
 std::vector<float> flatten(const std::vector<std::vector<float>>& slices) {
@@ -98,7 +106,7 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
     ASSERT_TRUE(compareModels(log));
 
     EXPECT_EQ(
-        fakeHost().logTexts,
+        fakehost::host().logTexts,
         (std::vector<std::string>{
             "\nTandrel>  Start comparing models", "\nTandrel>  FMR size: 4 x 3 x 2 x 200",
             "Tandrel>  Start comparing models",
@@ -107,13 +115,13 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
     const ComparisonResult expected = expectedResult(taskPath, fullPath);
     ASSERT_FALSE(expected.analysedVoxels.empty());
 
-    ASSERT_EQ(fakeHost().savedRuns.size(), 2u);
+    ASSERT_EQ(fakehost::host().savedRuns.size(), 2u);
     const KeptResiduals* kept[] = {&expected.keptResiduals1, &expected.keptResiduals2};
     const char* names[] = {"D:/exp/run1_min_confounds_of_task.fmr",
                            "D:/exp/run1_min_confounds_of_full.fmr"};
     for (int model = 0; model < 2; ++model) {
         SCOPED_TRACE(names[model]);
-        const test::SavedRun& run = fakeHost().savedRuns[model];
+        const fakehost::SavedRun& run = fakehost::host().savedRuns[model];
         EXPECT_EQ(run.fmrPath, names[model]);
         std::vector<std::vector<float>> expectedRun = data;
         for (std::size_t v = 0; v < expected.analysedVoxels.size(); ++v) {
@@ -123,7 +131,7 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
         }
         EXPECT_EQ(run.volumes, expectedRun);
     }
-    EXPECT_EQ(fakeHost().volumes, data);
+    EXPECT_EQ(fakehost::host().volumes, data);
 
     const numerics::Volume tSNRDiff = expected.tSNR2 - expected.tSNR1;
     const numerics::Volume r2adjDiff = expected.R2adj2 - expected.R2adj1;
@@ -135,13 +143,13 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
         {"full_tSNR_diff_task.map", &tSNRDiff},       {"task_R2adj.map", &expected.R2adj1},
         {"full_R2adj.map", &expected.R2adj2},         {"full_R2adj_diff_task.map", &r2adjDiff},
         {"full_Fval_diff_task.map", &expected.F}};
-    ASSERT_EQ(fakeHost().savedMaps.size(), std::size(maps));
+    ASSERT_EQ(fakehost::host().savedMaps.size(), std::size(maps));
     for (std::size_t m = 0; m < std::size(maps); ++m) {
         SCOPED_TRACE(maps[m].name);
-        EXPECT_EQ(fakeHost().savedMaps[m].path, mapPath(maps[m].name));
-        EXPECT_EQ(flatten(fakeHost().savedMaps[m].slices), valuesOf(*maps[m].volume));
+        EXPECT_EQ(fakehost::host().savedMaps[m].path, mapPath(maps[m].name));
+        EXPECT_EQ(flatten(fakehost::host().savedMaps[m].slices), valuesOf(*maps[m].volume));
     }
-    const MapHeader& f = fakeHost().savedMaps.back().header;
+    const MapHeader& f = fakehost::host().savedMaps.back().header;
     EXPECT_EQ(f.MapType, 4);
     EXPECT_EQ(f.DF1, 3);
     EXPECT_EQ(f.DF2, 195);
@@ -151,20 +159,20 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
 TEST_F(CompareModelsTest, SecondStartWithResidualsSavesExactlyWhatTheFirstSaved) {
     ASSERT_TRUE(compareModels(log));
     ASSERT_TRUE(compareModels(log));
-    const std::vector<test::SavedMap>& maps = fakeHost().savedMaps;
+    const std::vector<fakehost::SavedMap>& maps = fakehost::host().savedMaps;
     ASSERT_EQ(maps.size(), 14u);
     for (std::size_t m = 0; m < 7; ++m) {
         EXPECT_EQ(maps[m + 7].slices, maps[m].slices) << maps[m].path;
     }
-    ASSERT_EQ(fakeHost().savedRuns.size(), 4u);
-    EXPECT_EQ(fakeHost().savedRuns[2].volumes, fakeHost().savedRuns[0].volumes);
-    EXPECT_EQ(fakeHost().savedRuns[3].volumes, fakeHost().savedRuns[1].volumes);
+    ASSERT_EQ(fakehost::host().savedRuns.size(), 4u);
+    EXPECT_EQ(fakehost::host().savedRuns[2].volumes, fakehost::host().savedRuns[0].volumes);
+    EXPECT_EQ(fakehost::host().savedRuns[3].volumes, fakehost::host().savedRuns[1].volumes);
 }
 
 TEST_F(CompareModelsTest, LargerModelFirstGivesTheSameFValuesAndDegreesOfFreedom) {
     setDesigns(fullPath, taskPath);
     ASSERT_TRUE(compareModels(log));
-    const test::SavedMap& f = fakeHost().savedMaps.back();
+    const fakehost::SavedMap& f = fakehost::host().savedMaps.back();
     EXPECT_EQ(f.path, mapPath("task_Fval_diff_full.map"));
     EXPECT_EQ(f.header.DF1, 3);
     EXPECT_EQ(f.header.DF2, 195);
@@ -174,36 +182,36 @@ TEST_F(CompareModelsTest, LargerModelFirstGivesTheSameFValuesAndDegreesOfFreedom
 TEST_F(CompareModelsTest, EqualPredictorCountsLogInsteadOfSavingAnFMap) {
     setDesigns(taskPath, taskPath);
     ASSERT_TRUE(compareModels(log));
-    EXPECT_EQ(fakeHost().logTexts.back(),
+    EXPECT_EQ(fakehost::host().logTexts.back(),
               "Tandrel>  Fmap could not be create because both SDMs have the same number of "
               "predictors");
-    EXPECT_EQ(fakeHost().savedMaps.size(), 6u);
+    EXPECT_EQ(fakehost::host().savedMaps.size(), 6u);
 }
 
 TEST_F(CompareModelsTest, EverySwitchOffStillAnalysesButSavesNothing) {
-    for (const char* name : kSwitches) fakeHost().intParameters[name] = 0;
+    for (const char* name : kSwitches) fakehost::host().intParameters[name] = 0;
     ASSERT_TRUE(compareModels(log));
-    EXPECT_EQ(fakeHost().logTexts.size(), 4u);
-    EXPECT_EQ(fakeHost().logTexts.back(), "Tandrel>  Saving Maps...");
-    EXPECT_EQ(fakeHost().hostCalls, (std::vector<std::string>{"zvGetStringParameter sdmfile1",
-                                                              "zvGetStringParameter sdmfile2",
-                                                              "zvGetSTCFloatDataOfCurrentFMR"}));
+    EXPECT_EQ(fakehost::host().logTexts.size(), 4u);
+    EXPECT_EQ(fakehost::host().logTexts.back(), "Tandrel>  Saving Maps...");
+    EXPECT_EQ(dataCalls(), (std::vector<std::string>{"zvGetStringParameter(sdmfile1)",
+                                                     "zvGetStringParameter(sdmfile2)",
+                                                     "zvGetSTCFloatDataOfCurrentFMR()"}));
 }
 
 TEST_F(CompareModelsTest, EmptyFirstPathFailsBeforeTheSecondIsRead) {
-    fakeHost().stringParameters["sdmfile1"] = "";
+    fakehost::host().stringParameters["sdmfile1"] = "";
     EXPECT_EQ(failure(), "Failed opening for reading: an empty path (no file was chosen)");
-    EXPECT_EQ(fakeHost().hostCalls, std::vector<std::string>{"zvGetStringParameter sdmfile1"});
-    EXPECT_EQ(fakeHost().logTexts, std::vector<std::string>{"\nTandrel>  Start comparing models"});
+    EXPECT_EQ(dataCalls(), std::vector<std::string>{"zvGetStringParameter(sdmfile1)"});
+    EXPECT_EQ(fakehost::host().logTexts, std::vector<std::string>{"\nTandrel>  Start comparing models"});
 }
 
 TEST_F(CompareModelsTest, DesignOfAnotherLengthFailsAfterTheSizeLineWithoutTouchingTheRun) {
     test::Columns shortTask{test::blockTask(kVolumes - 1, 10)};
     setDesigns(taskPath, files.write("short.sdm", test::exactSdmText(shortTask, 2)));
     EXPECT_EQ(failure(), "short.sdm does not have the same number of volumes as the FMR");
-    EXPECT_EQ(fakeHost().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
-    EXPECT_EQ(fakeHost().logTexts.size(), 2u);
-    EXPECT_EQ(fakeHost().hostCalls.back(), "zvGetStringParameter sdmfile2");
+    EXPECT_EQ(fakehost::host().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
+    EXPECT_EQ(fakehost::host().logTexts.size(), 2u);
+    EXPECT_EQ(dataCalls().back(), "zvGetStringParameter(sdmfile2)");
 }
 
 // A design without predictors holds no values, so its file may state any length; the check
@@ -213,7 +221,7 @@ TEST_F(CompareModelsTest, DesignWithoutPredictorsOfHugeLengthFailsOnItsLength) {
                                      "NrOfPredictors: 0\nNrOfDataPoints: 2000000000\n"
                                      "FirstConfoundPredictor: 1\n"));
     EXPECT_EQ(failure(), "huge.sdm does not have the same number of volumes as the FMR");
-    EXPECT_EQ(fakeHost().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
+    EXPECT_EQ(fakehost::host().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
 }
 
 // N − p − 1 residual degrees of freedom: none at p = N − 1 (the constant counted), one at N − 2.
@@ -228,7 +236,7 @@ TEST_F(CompareModelsTest, DesignWithoutResidualDegreesOfFreedomIsRefusedBeforeAn
     EXPECT_EQ(failure(),
               "wide.sdm has 199 predictors (the constant included) for the 200 volumes of the FMR; "
               "a model needs at least 201 volumes for that many predictors");
-    EXPECT_EQ(fakeHost().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
+    EXPECT_EQ(fakehost::host().logTexts.back(), "\nTandrel>  FMR size: 4 x 3 x 2 x 200");
 
     wide.pop_back();
     setDesigns(taskPath, files.write("wide.sdm", test::exactSdmText(wide, 2)));
@@ -245,25 +253,25 @@ TEST_F(CompareModelsTest, OutputThatWouldReplaceADesignIsRefusedBeforeAnyWork) {
                              ", an output of this comparison, would overwrite the design "
                              "of model 2 (" +
                              design2 + "); nothing was saved");
-    fakeHost().intParameters["R2adj1"] = 0;
+    fakehost::host().intParameters["R2adj1"] = 0;
     EXPECT_NO_THROW(compareModels(log));
 }
 
 TEST_F(CompareModelsTest, MissingTimeCoursesAreReportedInsteadOfRead) {
-    fakeHost().giveNoTimeCourses = true;
+    fakehost::host().giveNoTimeCourses = true;
     EXPECT_EQ(failure(), "The host gave no time-course data for the current FMR");
-    fakeHost().giveNoTimeCourses = false;
-    fakeHost().volumePointers[57] = nullptr;
+    fakehost::host().giveNoTimeCourses = false;
+    fakehost::host().volumePointers[57] = nullptr;
     EXPECT_EQ(failure(), "The host gave no time-course data for volume 58 of the current FMR");
 }
 
 TEST_F(CompareModelsTest, RunWithoutVolumesIsRefused) {
     setDesigns(files.write("empty1.sdm", test::exactSdmText({{}}, 2)),
                files.write("empty2.sdm", test::exactSdmText({{}}, 2)));
-    test::setRun("D:/exp/run1.fmr", 4, 3, 2, {});
+    fakehost::setRun("D:/exp/run1.fmr", 4, 3, 2, {});
     data.clear();
     EXPECT_EQ(failure(), "The current FMR has no volumes");
 }
 
 }  // namespace
-}  // namespace compare
+}  // namespace plugin

@@ -3,7 +3,9 @@
 // Both models are always fitted and every statistic is always computed; the switches only decide
 // what leaves the run.
 
-namespace compare {
+#include "contract/plugin_outputs.h"
+
+namespace plugin {
 
 struct OutputSwitches {
     bool tSNR1 = false;       // tSNR map of model 1
@@ -17,8 +19,11 @@ struct OutputSwitches {
     bool residuals2 = false;  // the same for model 2
 };
 
-// Asks the host for the nine integer dialog parameters "tSNR1" ... "residuals2", in that order;
+// Asks the host for the nine integer dialog switches (contract::kOutputSwitches), in that order;
 // a switch is on when the host returns a value other than 0.
 OutputSwitches readOutputSwitches();
 
-}  // namespace compare
+// Whether the switches ask for `map`.
+bool selects(const OutputSwitches& switches, contract::PluginMap map);
+
+}  // namespace plugin

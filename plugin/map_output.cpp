@@ -1,15 +1,16 @@
-#include "compare/map_output.h"
+#include "plugin/map_output.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "compare/log_message.h"
-#include "compare/output_paths.h"
-#include "plugin/host_api_table.h"
+#include "contract/plugin_outputs.h"
+#include "plugin/host_functions.h"
+#include "plugin/log_message.h"
 
-namespace compare {
+namespace plugin {
 namespace {
 
 // The host's map must match the volume; a mismatch is a broken promise of the host, reported with
@@ -21,12 +22,33 @@ void checkMap(bool holds, int line, const char* expression) {
     }
 }
 
-// Display thresholds of the fixed maps.
-constexpr float kTSNRLower = 5.0f, kTSNRUpper = 100.0f;
-constexpr float kTSNRDiffLower = 1.0f, kTSNRDiffUpper = 20.0f;
-constexpr float kR2adjLower = 0.1f, kR2adjUpper = 0.5f;
-constexpr float kR2adjDiffLower = 0.05f, kR2adjDiffUpper = 0.5f;
-constexpr float kFLower = 2.0f;
+using compare::ComparisonResult;
+using contract::PluginMap;
+using numerics::Volume;
+
+// How each map leaves the plug-in: the volume it holds (minus a second one for a difference map),
+// its type and its display thresholds. The F map's upper threshold follows its values.
+struct MapOutput {
+    PluginMap map;
+    const Volume ComparisonResult::* volume;
+    const Volume ComparisonResult::* minus;  // null unless a difference map
+    std::int32_t type;
+    float lowerThreshold;
+    float upperThreshold;
+};
+
+constexpr MapOutput kMapOutputs[] = {
+    {PluginMap::tSNR1, &ComparisonResult::tSNR1, nullptr, kMapTypeStatistic, 5.0f, 100.0f},
+    {PluginMap::tSNR2, &ComparisonResult::tSNR2, nullptr, kMapTypeStatistic, 5.0f, 100.0f},
+    {PluginMap::tSNR3, &ComparisonResult::tSNR2, &ComparisonResult::tSNR1, kMapTypeStatistic, 1.0f,
+     20.0f},
+    {PluginMap::R2adj1, &ComparisonResult::R2adj1, nullptr, kMapTypeStatistic, 0.1f, 0.5f},
+    {PluginMap::R2adj2, &ComparisonResult::R2adj2, nullptr, kMapTypeStatistic, 0.1f, 0.5f},
+    {PluginMap::R2adj3, &ComparisonResult::R2adj2, &ComparisonResult::R2adj1, kMapTypeStatistic,
+     0.05f, 0.5f},
+    {PluginMap::F, &ComparisonResult::F, nullptr, kMapTypeF, 2.0f, 0.0f},
+};
+static_assert(std::size(kMapOutputs) == contract::kPluginMaps);
 
 }  // namespace
 
@@ -79,40 +101,27 @@ void saveSelectedMaps(const OutputSwitches& switches, const std::string& sdmPath
                       std::int32_t nrOfPredictors1, std::int32_t nrOfPredictors2,
                       std::int32_t nrOfVolumes, std::ostream& log) {
     logMessage(log, ">  Saving Maps...");
-    const MapPaths paths = mapPaths(sdmPath1, sdmPath2);
-
-    if (switches.tSNR1) {
-        saveMap(result.tSNR1, kMapTypeStatistic, kTSNRLower, kTSNRUpper, 0, 0, paths.tSNR1);
-    }
-    if (switches.tSNR2) {
-        saveMap(result.tSNR2, kMapTypeStatistic, kTSNRLower, kTSNRUpper, 0, 0, paths.tSNR2);
-    }
-    if (switches.tSNR3) {
-        saveMap(result.tSNR2 - result.tSNR1, kMapTypeStatistic, kTSNRDiffLower, kTSNRDiffUpper, 0,
-                0, paths.tSNR3);
-    }
-    if (switches.R2adj1) {
-        saveMap(result.R2adj1, kMapTypeStatistic, kR2adjLower, kR2adjUpper, 0, 0, paths.R2adj1);
-    }
-    if (switches.R2adj2) {
-        saveMap(result.R2adj2, kMapTypeStatistic, kR2adjLower, kR2adjUpper, 0, 0, paths.R2adj2);
-    }
-    if (switches.R2adj3) {
-        saveMap(result.R2adj2 - result.R2adj1, kMapTypeStatistic, kR2adjDiffLower, kR2adjDiffUpper,
-                0, 0, paths.R2adj3);
-    }
-    if (switches.Fmap) {
-        if (nrOfPredictors1 == nrOfPredictors2) {
+    for (const MapOutput& output : kMapOutputs) {
+        if (!selects(switches, output.map)) continue;
+        const std::string path = contract::pluginMapPath(output.map, sdmPath1, sdmPath2);
+        const Volume& volume = result.*output.volume;
+        if (output.minus != nullptr) {
+            saveMap(volume - result.*output.minus, output.type, output.lowerThreshold,
+                    output.upperThreshold, 0, 0, path);
+        } else if (output.type != kMapTypeF) {
+            saveMap(volume, output.type, output.lowerThreshold, output.upperThreshold, 0, 0, path);
+        } else if (nrOfPredictors1 == nrOfPredictors2) {
             logMessage(log,
                        ">  Fmap could not be create because both SDMs have the same number of "
                        "predictors");
         } else {
+            // The nested-model test: the design with more predictors is the full model.
             const std::int32_t fullCount = std::max(nrOfPredictors1, nrOfPredictors2);
             const std::int32_t reducedCount = std::min(nrOfPredictors1, nrOfPredictors2);
-            saveMap(result.F, kMapTypeF, kFLower, fMapUpperThreshold(result.F),
-                    fullCount - reducedCount, nrOfVolumes - fullCount, paths.F);
+            saveMap(volume, output.type, output.lowerThreshold, fMapUpperThreshold(volume),
+                    fullCount - reducedCount, nrOfVolumes - fullCount, path);
         }
     }
 }
 
-}  // namespace compare
+}  // namespace plugin

@@ -1,11 +1,11 @@
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace sdm {
+namespace platform {
 namespace {
 
 struct PathCase {
@@ -39,10 +39,11 @@ TEST(PathNames, NameStemAndInsertion) {
     for (const PathCase& c : cases) {
         SCOPED_TRACE("path: " + c.path);
         EXPECT_EQ(fileName(c.path), c.fileName);
+        EXPECT_EQ(folderOf(c.path) + fileName(c.path), c.path);
         EXPECT_EQ(stripExtension(c.path), c.stripped);
         EXPECT_EQ(insertBeforeExtension(c.path, "_x"), c.inserted);
     }
 }
 
 }  // namespace
-}  // namespace sdm
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
-namespace sdm {
+namespace platform {
 namespace {
 
 // Index of the first character of the file name: just after the last separator, or after the
@@ -26,6 +26,10 @@ std::string fileName(const std::string& path) {
     return path.substr(fileNameStart(path));
 }
 
+std::string folderOf(const std::string& path) {
+    return path.substr(0, fileNameStart(path));
+}
+
 std::string stripExtension(const std::string& path) {
     return path.substr(0, extensionStart(path));
 }
@@ -36,4 +40,4 @@ std::string insertBeforeExtension(const std::string& path, const std::string& te
     return path.substr(0, dot) + text + path.substr(dot);
 }
 
-}  // namespace sdm
+}  // namespace platform

@@ -14,14 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "compare/map_output.h"
+#include "plugin/map_output.h"
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
+#include "contract/intensity_floor.h"
 #include "host/demo/demo_files.h"
 #include "tests/sdm/sdm_files.h"
 
-namespace compare {
+namespace plugin {
 namespace {
+
+using namespace compare;
 
 constexpr int kDimX = 20, kDimY = 16, kDimZ = 8, kVolumes = 120;
 constexpr int kVoxels = kDimX * kDimY * kDimZ;
@@ -100,7 +103,7 @@ class ComparisonEndToEnd : public ::testing::Test {
         std::vector<const float*> volumes;
         for (int t = 0; t < kVolumes; ++t) volumes.push_back(run.values.data() + t * kVoxels);
         return analyseVoxels(setupModel(task), setupModel(full), kDimX, kDimY, kDimZ, kVolumes,
-                             volumes.data(), true, true);
+                             volumes.data(), contract::kIntensityFloor, true, true);
     }
 
     static std::filesystem::path output(const std::string& name) { return folder->path() / name; }
@@ -203,4 +206,4 @@ TEST_F(ComparisonEndToEnd, RunOnDiskIsUntouched) {
 }
 
 }  // namespace
-}  // namespace compare
+}  // namespace plugin

@@ -1,16 +1,16 @@
-#include "compare/residual_output.h"
+#include "plugin/residual_output.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <utility>
 
-#include "compare/log_message.h"
-#include "compare/output_paths.h"
-#include "plugin/host_api_table.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
+#include "plugin/host_functions.h"
+#include "plugin/log_message.h"
+#include "plugin/output_paths.h"
 
-namespace compare {
+namespace plugin {
 namespace {
 
 // Calls pair(host value, kept value) for every analysed voxel, volume by volume: the host's array
@@ -49,11 +49,11 @@ void ResidualHandOver::save(const std::string& sdmPath, const std::string& fmrPa
                                " kept courses for " + std::to_string(analysedVoxels_.size()) +
                                " analysed voxels");
     }
-    const std::string sdmName = sdm::fileName(sdmPath);
+    const std::string sdmName = platform::fileName(sdmPath);
     logMessage(log, ">  Saving Residuals of confounds of " + sdmName);
 
     const std::string newFmrPath = residualRunPath(sdmPath, fmrPath);
-    const std::string stcName = sdm::stripExtension(sdm::fileName(newFmrPath));
+    const std::string stcName = platform::stripExtension(platform::fileName(newFmrPath));
 
     exchange(residuals);
     if (original_ == nullptr) original_ = &residuals;
@@ -72,4 +72,4 @@ void ResidualHandOver::restore() noexcept {
     original_ = nullptr;
 }
 
-}  // namespace compare
+}  // namespace plugin

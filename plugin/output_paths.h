@@ -1,20 +1,14 @@
 #pragma once
-// The files one comparison writes, named after its inputs: the maps beside the design files (the
-// comparison maps beside the second design), the residual runs beside the functional run. The
-// names are fixed, so a design or run named like an output of another input would be replaced by
+// The files one comparison writes, named after its inputs by the rules of
+// contract/plugin_outputs.h: the maps beside the design files (the comparison maps beside the
+// second design), the residual runs beside the functional run. The names are fixed, so a design or run named like an output of another input would be replaced by
 // it; the run refuses that before anything is written.
 
 #include <string>
 
-#include "compare/output_switches.h"
+#include "plugin/output_switches.h"
 
-namespace compare {
-
-// The .map path of every map a comparison of sdmPath1 (model 1) and sdmPath2 (model 2) can save.
-struct MapPaths {
-    std::string tSNR1, tSNR2, tSNR3, R2adj1, R2adj2, R2adj3, F;
-};
-MapPaths mapPaths(const std::string& sdmPath1, const std::string& sdmPath2);
+namespace plugin {
 
 // The new run holding a model's confound-cleaned time courses: fmrPath with "_min_confounds_of_"
 // and the design's file name (without extension) inserted before its extension.
@@ -27,4 +21,4 @@ void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& 
                              const std::string& sdmPath2, const std::string& fmrPath,
                              bool withFMap);
 
-}  // namespace compare
+}  // namespace plugin

@@ -2,7 +2,7 @@
 // The table of the host's exported functions: the plug-in's only channel to the host.
 //
 // Every entry is named after the host function whose address it holds and is filled by name
-// from the host executable when the plug-in is initialised (see host_functions.cpp). The 19
+// from the host executable when the plug-in is initialised (see plugin/host_functions.cpp). The 19
 // functions the plug-in calls carry their C signatures; the host exports them with C linkage
 // under exactly these names. The others are never called and are held as untyped addresses.
 //
@@ -15,9 +15,9 @@
 
 #include <type_traits>
 
-#include "plugin/host_records.h"
+#include "contract/host_records.h"
 
-namespace plugin {
+namespace contract {
 
 // Size of every text buffer that the host fills.
 inline constexpr int kHostTextBufferSize = 512;
@@ -231,8 +231,4 @@ struct HostApiTable {
 inline constexpr int kHostFunctionCount = 190;
 static_assert(sizeof(HostApiTable) == kHostFunctionCount * sizeof(UntypedHostFunction));
 
-// The process-wide table, shared by every plug-in object; all entries start null and live until
-// the library is unloaded.
-extern HostApiTable hostApi;
-
-}  // namespace plugin
+}  // namespace contract

@@ -9,7 +9,7 @@
 // The library exports the class as a whole (constructors, destructor, assignment, virtual table);
 // a host only calls through the virtual table and needs nothing from the library at link time.
 
-#include "plugin/export.h"
+#include "contract/export.h"
 
 class TANDREL_EXPORT ZorqPluginInterface {
   public:

@@ -10,7 +10,9 @@
 
 #include "compare/kept_residuals.h"
 
-namespace compare {
+namespace plugin {
+
+using compare::KeptResiduals;
 
 // Lends the host's run to one residual save after another and gives the run its data back once,
 // when the hand-over ends, however it ends.
@@ -48,4 +50,4 @@ class ResidualHandOver {
     const KeptResiduals* original_ = nullptr;  // holds the run's own values once lent
 };
 
-}  // namespace compare
+}  // namespace plugin

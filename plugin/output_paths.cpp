@@ -1,4 +1,4 @@
-#include "compare/output_paths.h"
+#include "plugin/output_paths.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -7,48 +7,32 @@
 #include <utility>
 #include <vector>
 
+#include "contract/plugin_outputs.h"
 #include "platform/native_path.h"
-#include "sdm/path_names.h"
+#include "platform/path_names.h"
 
-namespace compare {
-
-MapPaths mapPaths(const std::string& sdmPath1, const std::string& sdmPath2) {
-    const std::string base1 = sdm::stripExtension(sdmPath1);
-    const std::string base2 = sdm::stripExtension(sdmPath2);
-    const std::string name1 = sdm::fileName(base1);
-    return MapPaths{base1 + "_tSNR_residuals.map",
-                    base2 + "_tSNR_residuals.map",
-                    base2 + "_tSNR_diff_" + name1 + ".map",
-                    base1 + "_R2adj.map",
-                    base2 + "_R2adj.map",
-                    base2 + "_R2adj_diff_" + name1 + ".map",
-                    base2 + "_Fval_diff_" + name1 + ".map"};
-}
+namespace plugin {
 
 std::string residualRunPath(const std::string& sdmPath, const std::string& fmrPath) {
-    const std::string suffix = "_min_confounds_of_" + sdm::stripExtension(sdm::fileName(sdmPath));
-    return sdm::insertBeforeExtension(fmrPath, suffix);
+    return platform::insertBeforeExtension(fmrPath, contract::residualRunSuffix(sdmPath));
 }
 
 void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& sdmPath1,
                              const std::string& sdmPath2, const std::string& fmrPath,
                              bool withFMap) {
-    const MapPaths maps = mapPaths(sdmPath1, sdmPath2);
     std::vector<std::string> outputs;
-    const std::pair<bool, const std::string*> selected[] = {
-        {switches.tSNR1, &maps.tSNR1},       {switches.tSNR2, &maps.tSNR2},
-        {switches.tSNR3, &maps.tSNR3},       {switches.R2adj1, &maps.R2adj1},
-        {switches.R2adj2, &maps.R2adj2},     {switches.R2adj3, &maps.R2adj3},
-        {switches.Fmap && withFMap, &maps.F}};
-    for (const auto& [on, path] : selected) {
-        if (on) outputs.push_back(*path);
+    for (std::size_t m = 0; m < contract::kPluginMaps; ++m) {
+        const auto map = static_cast<contract::PluginMap>(m);
+        if (selects(switches, map) && (map != contract::PluginMap::F || withFMap)) {
+            outputs.push_back(contract::pluginMapPath(map, sdmPath1, sdmPath2));
+        }
     }
     for (const auto& [on, sdmPath] :
          {std::pair{switches.residuals1, &sdmPath1}, std::pair{switches.residuals2, &sdmPath2}}) {
         if (!on) continue;
         const std::string run = residualRunPath(*sdmPath, fmrPath);
         outputs.push_back(run);
-        outputs.push_back(sdm::stripExtension(run) + ".stc");  // the host saves it beside
+        outputs.push_back(platform::stripExtension(run) + ".stc");  // the host saves it beside
     }
     // Two designs of one name (in one folder, or in two for the residual runs) would have model
     // 2's outputs replace model 1's. One design given for both models writes the same outputs
@@ -85,4 +69,4 @@ void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& 
     }
 }
 
-}  // namespace compare
+}  // namespace plugin

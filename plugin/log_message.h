@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string_view>
 
-namespace compare {
+namespace plugin {
 
 void logMessage(std::ostream& log, std::string_view text);
 
 // The same, preceded by a line break, for messages that open a new step of the run.
 void logMessageOnNewLine(std::ostream& log, std::string_view text);
 
-}  // namespace compare
+}  // namespace plugin

@@ -1,8 +1,9 @@
 // Maps handed to the host: the layout of the copy, the record's settings, the assertions on the
 // host's map, and the fixed names, types, thresholds and degrees of freedom of every map.
 
-#include "compare/map_output.h"
+#include "plugin/map_output.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +14,13 @@
 #include <vector>
 
 #include "plugin/zorq_log.h"
-#include "tests/compare/fake_host.h"
+#include "plugin/host_functions.h"
+#include "tests/fake_host/fake_host.h"
 
-namespace compare {
+namespace plugin {
 namespace {
 
-using test::fakeHost;
+using namespace compare;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -27,8 +29,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 class MapOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::resetFakeHost();
-        test::setRun("D:/exp/run1.fmr", 3, 2, 2, std::vector<std::vector<float>>(10));
+        fakehost::reset();
+        fakehost::useInHostApi(hostApi);
+        fakehost::setRun("D:/exp/run1.fmr", 3, 2, 2, std::vector<std::vector<float>>(10));
     }
 
     static numerics::Volume numbered(float offset) {
@@ -42,18 +45,19 @@ class MapOutputTest : public ::testing::Test {
             numbered(100), numbered(200), numbered(300), numbered(400), numbered(1), {}, {}, {}};
     }
 
-    ZorqLog log{test::fakeLogText};
+    ZorqLog log{zvLogText};
 };
 
 TEST_F(MapOutputTest, SaveMapCopiesEachVoxelIntoItsSliceAndSetsTheRecord) {
     saveMap(numbered(0), 4, 2.0f, 7.5f, 3, 0, "D:/exp/out.map");
 
     EXPECT_EQ(
-        fakeHost().hostCalls,
-        (std::vector<std::string>{"zvCreateMAPForCurrentFMR", "zvGetMAPOfCurrentFMR",
-                                  "zvSetMAPParametersOfCurrentFMR", "zvSaveMAPsOfCurrentFMR"}));
-    ASSERT_EQ(fakeHost().savedMaps.size(), 1u);
-    const test::SavedMap& map = fakeHost().savedMaps[0];
+        fakehost::host().calls,
+        (std::vector<std::string>{"zvCreateMAPForCurrentFMR()", "zvGetMAPOfCurrentFMR()",
+                                  "zvSetMAPParametersOfCurrentFMR()",
+                                  "zvSaveMAPsOfCurrentFMR(D:/exp/out.map)"}));
+    ASSERT_EQ(fakehost::host().savedMaps.size(), 1u);
+    const fakehost::SavedMap& map = fakehost::host().savedMaps[0];
     EXPECT_EQ(map.path, "D:/exp/out.map");
     // Voxel (x, y, z) = x + 3·(y + 2·z) lands in slice z at y·3 + x.
     EXPECT_EQ(map.slices,
@@ -63,7 +67,7 @@ TEST_F(MapOutputTest, SaveMapCopiesEachVoxelIntoItsSliceAndSetsTheRecord) {
     EXPECT_EQ(map.header.UpperThreshold, 7.5f);
     EXPECT_EQ(map.header.ClearedSetting, 0);
     EXPECT_EQ(map.header.DF1, 3);
-    EXPECT_EQ(map.header.DF2, test::FakeHost::kHostDF2);  // a df of 0 keeps the host's value
+    EXPECT_EQ(map.header.DF2, fakehost::FakeHost::kHostDF2);  // a df of 0 keeps the host's value
 }
 
 TEST_F(MapOutputTest, HostMapThatDoesNotFitRaisesTheAssertionOfTheFirstDifferingAxis) {
@@ -81,16 +85,16 @@ TEST_F(MapOutputTest, HostMapThatDoesNotFitRaisesTheAssertionOfTheFirstDiffering
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        fakeHost().mapSize = c.mapSize;
-        fakeHost().giveNoSlices = c.noSlices;
-        fakeHost().savedMaps.clear();
+        fakehost::host().mapSize = c.mapSize;
+        fakehost::host().giveNoSlices = c.noSlices;
+        fakehost::host().savedMaps.clear();
         try {
             saveMap(numbered(0), 0, 1.0f, 2.0f, 0, 0, "D:/exp/out.map");
             ADD_FAILURE() << "expected an assertion failure";
         } catch (const std::logic_error& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
-        EXPECT_TRUE(fakeHost().savedMaps.empty());
+        EXPECT_TRUE(fakehost::host().savedMaps.empty());
     }
 }
 
@@ -99,7 +103,7 @@ TEST_F(MapOutputTest, EverySwitchOnSavesTheSevenMapsInOrderUnderTheirNames) {
     saveSelectedMaps(all, "D:/exp/run1_motion.sdm", "D:/exp/models/run1_full.sdm", result(), 3, 10,
                      200, log);
 
-    EXPECT_EQ(fakeHost().logTexts, std::vector<std::string>{"Tandrel>  Saving Maps..."});
+    EXPECT_EQ(fakehost::host().logTexts, std::vector<std::string>{"Tandrel>  Saving Maps..."});
     struct Expected {
         const char* path;
         std::int32_t type;
@@ -117,10 +121,10 @@ TEST_F(MapOutputTest, EverySwitchOnSavesTheSevenMapsInOrderUnderTheirNames) {
         // F: half its largest value (12), DF1 = 10 − 3 and DF2 = 200 − 10.
         {"D:/exp/models/run1_full_Fval_diff_run1_motion.map", 4, 2.0f, 6.0f, 7, 190, 1, 12},
     };
-    ASSERT_EQ(fakeHost().savedMaps.size(), std::size(expected));
+    ASSERT_EQ(fakehost::host().savedMaps.size(), std::size(expected));
     for (std::size_t m = 0; m < std::size(expected); ++m) {
         const Expected& e = expected[m];
-        const test::SavedMap& map = fakeHost().savedMaps[m];
+        const fakehost::SavedMap& map = fakehost::host().savedMaps[m];
         SCOPED_TRACE(e.path);
         EXPECT_EQ(map.path, e.path);
         EXPECT_EQ(map.header.MapType, e.type);
@@ -135,35 +139,35 @@ TEST_F(MapOutputTest, EverySwitchOnSavesTheSevenMapsInOrderUnderTheirNames) {
 
 TEST_F(MapOutputTest, NoSwitchOnSavesNothingButTheLogLine) {
     saveSelectedMaps(OutputSwitches{}, "a.sdm", "b.sdm", result(), 3, 3, 200, log);
-    EXPECT_EQ(fakeHost().logTexts, std::vector<std::string>{"Tandrel>  Saving Maps..."});
-    EXPECT_TRUE(fakeHost().hostCalls.empty());
+    EXPECT_EQ(fakehost::host().logTexts, std::vector<std::string>{"Tandrel>  Saving Maps..."});
+    EXPECT_THAT(fakehost::callsExcept({"zvLogText"}), ::testing::IsEmpty());
 }
 
 TEST_F(MapOutputTest, FMapDegreesOfFreedomFollowTheLargerModelOnEitherSide) {
     OutputSwitches fOnly;
     fOnly.Fmap = true;
     saveSelectedMaps(fOnly, "D:/exp/big.sdm", "D:/exp/small.sdm", result(), 9, 2, 200, log);
-    ASSERT_EQ(fakeHost().savedMaps.size(), 1u);
-    EXPECT_EQ(fakeHost().savedMaps[0].path, "D:/exp/small_Fval_diff_big.map");
-    EXPECT_EQ(fakeHost().savedMaps[0].header.DF1, 7);
-    EXPECT_EQ(fakeHost().savedMaps[0].header.DF2, 191);
+    ASSERT_EQ(fakehost::host().savedMaps.size(), 1u);
+    EXPECT_EQ(fakehost::host().savedMaps[0].path, "D:/exp/small_Fval_diff_big.map");
+    EXPECT_EQ(fakehost::host().savedMaps[0].header.DF1, 7);
+    EXPECT_EQ(fakehost::host().savedMaps[0].header.DF2, 191);
 }
 
 TEST_F(MapOutputTest, EqualPredictorCountsGiveNoFMapAndSaySoOnlyWhenItWasAskedFor) {
     OutputSwitches tSNROnly;
     tSNROnly.tSNR1 = true;
     saveSelectedMaps(tSNROnly, "a.sdm", "b.sdm", result(), 4, 4, 200, log);
-    EXPECT_EQ(fakeHost().logTexts.size(), 1u);
+    EXPECT_EQ(fakehost::host().logTexts.size(), 1u);
 
     OutputSwitches withF = tSNROnly;
     withF.Fmap = true;
-    fakeHost().savedMaps.clear();
+    fakehost::host().savedMaps.clear();
     saveSelectedMaps(withF, "a.sdm", "b.sdm", result(), 4, 4, 200, log);
-    EXPECT_EQ(fakeHost().logTexts.back(),
+    EXPECT_EQ(fakehost::host().logTexts.back(),
               "Tandrel>  Fmap could not be create because both SDMs have the same number of "
               "predictors");
-    ASSERT_EQ(fakeHost().savedMaps.size(), 1u);
-    EXPECT_EQ(fakeHost().savedMaps[0].path, "a_tSNR_residuals.map");
+    ASSERT_EQ(fakehost::host().savedMaps.size(), 1u);
+    EXPECT_EQ(fakehost::host().savedMaps[0].path, "a_tSNR_residuals.map");
 }
 
 TEST_F(MapOutputTest, NamesKeepADottedFolderAndAPathWithoutExtensionWhole) {
@@ -171,9 +175,9 @@ TEST_F(MapOutputTest, NamesKeepADottedFolderAndAPathWithoutExtensionWhole) {
     r2adj.R2adj1 = r2adj.R2adj3 = true;
     saveSelectedMaps(r2adj, "D:/exp.old/design", "D:\\exp.v2\\full.model.sdm", result(), 2, 3, 200,
                      log);
-    ASSERT_EQ(fakeHost().savedMaps.size(), 2u);
-    EXPECT_EQ(fakeHost().savedMaps[0].path, "D:/exp.old/design_R2adj.map");
-    EXPECT_EQ(fakeHost().savedMaps[1].path, "D:\\exp.v2\\full.model_R2adj_diff_design.map");
+    ASSERT_EQ(fakehost::host().savedMaps.size(), 2u);
+    EXPECT_EQ(fakehost::host().savedMaps[0].path, "D:/exp.old/design_R2adj.map");
+    EXPECT_EQ(fakehost::host().savedMaps[1].path, "D:\\exp.v2\\full.model_R2adj_diff_design.map");
 }
 
 TEST(FMapUpperThreshold, IsHalfTheLargestFiniteValue) {
@@ -197,4 +201,4 @@ TEST(FMapUpperThreshold, IsHalfTheLargestFiniteValue) {
 }
 
 }  // namespace
-}  // namespace compare
+}  // namespace plugin

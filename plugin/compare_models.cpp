@@ -1,4 +1,4 @@
-#include "compare/compare_models.h"
+#include "plugin/compare_models.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,21 +9,26 @@
 #include <utility>
 #include <vector>
 
-#include "compare/log_message.h"
-#include "compare/map_output.h"
 #include "compare/memory_need.h"
 #include "compare/model_setup.h"
-#include "compare/output_paths.h"
-#include "compare/output_switches.h"
-#include "compare/residual_output.h"
 #include "compare/voxel_analysis.h"
-#include "plugin/host_api_table.h"
-#include "plugin/tandrel.h"
+#include "contract/dialog_parameters.h"
+#include "contract/intensity_floor.h"
+#include "platform/path_names.h"
+#include "plugin/host_functions.h"
+#include "plugin/log_message.h"
+#include "plugin/map_output.h"
+#include "plugin/output_paths.h"
+#include "plugin/output_switches.h"
+#include "plugin/residual_output.h"
 #include "sdm/design_matrix.h"
-#include "sdm/path_names.h"
 
-namespace compare {
+namespace plugin {
 namespace {
+
+using compare::ComparisonResult;
+using compare::MemoryNeed;
+using compare::ModelSetup;
 
 // The text of a fixed-size buffer up to its first NUL, or the whole buffer when there is none.
 template <std::size_t size>
@@ -65,7 +70,7 @@ float** hostTimeCourses(std::int32_t nrOfVolumes) {
 void checkResidualDegreesOfFreedom(const sdm::DesignMatrix& design, std::int32_t nrOfVolumes) {
     const std::int64_t p = design.nrOfPredictors.value;
     if (p >= std::int64_t{nrOfVolumes} - 1) {
-        throw std::runtime_error(sdm::fileName(design.path) + " has " + std::to_string(p) +
+        throw std::runtime_error(platform::fileName(design.path) + " has " + std::to_string(p) +
                                  " predictors (the constant included) for the " +
                                  std::to_string(nrOfVolumes) +
                                  " volumes of the FMR; a model needs at least " +
@@ -81,7 +86,7 @@ bool compareModels(std::ostream& log) {
 
     // The second design is read only once the first has been read successfully.
     std::vector<sdm::DesignMatrix> designs;
-    for (const char* parameter : {"sdmfile1", "sdmfile2"}) {
+    for (const char* parameter : contract::kModelParameters) {
         designs.emplace_back(readStringParameter(parameter));
     }
 
@@ -90,7 +95,7 @@ bool compareModels(std::ostream& log) {
     logMessageOnNewLine(log, fmrSizeMessage(header));
     for (const sdm::DesignMatrix& design : designs) {
         if (design.nrOfDataPoints.value != header.NrOfVolumes) {
-            throw std::runtime_error(sdm::fileName(design.path) +
+            throw std::runtime_error(platform::fileName(design.path) +
                                      " does not have the same number of volumes as the FMR");
         }
     }
@@ -108,19 +113,22 @@ bool compareModels(std::ostream& log) {
 
     float** timeCourses = hostTimeCourses(header.NrOfVolumes);
     const std::int64_t voxelCount = std::int64_t{header.DimX} * header.DimY * header.DimZ;
-    const std::vector<MemoryNeed> needs = comparisonNeeds(
-        voxelCount, countAnalysedVoxels(timeCourses, voxelCount, header.NrOfVolumes),
+    const std::vector<MemoryNeed> needs = compare::comparisonNeeds(
+        voxelCount,
+        compare::countAnalysedVoxels(timeCourses, voxelCount, header.NrOfVolumes,
+                                     contract::kIntensityFloor),
         header.NrOfVolumes, switches.residuals1, switches.residuals2);
-    checkMemoryNeeds(needs);
-    const ModelSetup model1 = setupModel(std::move(designs[0]));
-    const ModelSetup model2 = setupModel(std::move(designs[1]));
+    compare::checkMemoryNeeds(needs);
+    const ModelSetup model1 = compare::setupModel(std::move(designs[0]));
+    const ModelSetup model2 = compare::setupModel(std::move(designs[1]));
     ComparisonResult result = [&] {
         try {
-            return analyseVoxels(model1, model2, header.DimX, header.DimY, header.DimZ,
-                                 header.NrOfVolumes, timeCourses, switches.residuals1,
-                                 switches.residuals2);
+            return compare::analyseVoxels(model1, model2, header.DimX, header.DimY, header.DimZ,
+                                          header.NrOfVolumes, timeCourses,
+                                          contract::kIntensityFloor, switches.residuals1,
+                                          switches.residuals2);
         } catch (const std::bad_alloc&) {
-            throw std::runtime_error(outOfMemoryMessage(needs));
+            throw std::runtime_error(compare::outOfMemoryMessage(needs));
         }
     }();
 
@@ -140,8 +148,4 @@ bool compareModels(std::ostream& log) {
     return true;
 }
 
-}  // namespace compare
-
-bool tandrel::compareModels() {
-    return compare::compareModels(*logStream);
-}
+}  // namespace plugin
