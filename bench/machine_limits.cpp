@@ -37,11 +37,16 @@ struct Peak {
     double flops;
 };
 
+// On the widest path the processor runs.
 Peak peakMulAdd() {
-    using compare::InstructionSet;
-    if (compare::isSupported(InstructionSet::avx512)) return {"avx512", bench::peakMulAddAvx512()};
-    if (compare::isSupported(InstructionSet::avx2)) return {"avx2", bench::peakMulAddAvx2()};
-    return {"sse2", bench::peakMulAddSse2()};
+    Peak peak{"", 0.0};
+#define BENCH_PEAK_IF_SUPPORTED(name, feature)                       \
+    if (compare::isSupported(compare::InstructionSet::name)) {      \
+        peak = {#name, bench::name::peakMulAdd()};                  \
+    }
+    TANDREL_INSTRUCTION_SETS(BENCH_PEAK_IF_SUPPORTED)
+#undef BENCH_PEAK_IF_SUPPORTED
+    return peak;
 }
 
 // Best of three passes summing 1 GiB, far larger than any cache.

@@ -1,15 +1,21 @@
 #pragma once
-
-#include <algorithm>
 // The one-core peak of separate multiplies and adds (no FMA, as the voxel engine computes) for
 // each instruction set: the kernel is written once over a vector type and compiled per set.
 
+#include <algorithm>
+
+#include "compare/instruction_set.h"
+
 namespace bench {
 
-// Floating-point operations per second of the calling thread, best of a few timed passes.
-double peakMulAddSse2();
-double peakMulAddAvx2();
-double peakMulAddAvx512();
+// For each path of compare/instruction_set.h, in the namespace of its name: floating-point
+// operations per second of the calling thread, best of a few timed passes.
+#define BENCH_DECLARE_PEAK(name, feature) \
+    namespace name {                      \
+    double peakMulAdd();                  \
+    }
+TANDREL_INSTRUCTION_SETS(BENCH_DECLARE_PEAK)
+#undef BENCH_DECLARE_PEAK
 
 // The kernel: `Chains` independent accumulators, each acc = acc + x·m per step, so that adds and
 // multiplies issue every cycle without waiting for each other.

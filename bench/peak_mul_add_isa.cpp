@@ -1,5 +1,6 @@
-// One instruction set's peak: built three times (bench/CMakeLists.txt), each compiled for its set
-// alone with PEAK_FUNCTION, VECTOR_BYTES and CHAINS (accumulators that fit its registers).
+// One instruction set's peak: built once per path (bench/CMakeLists.txt), each compiled for its set
+// alone with PEAK_SET (the path's name), VECTOR_BYTES and CHAINS (accumulators that fit its
+// registers).
 
 #include <chrono>
 
@@ -17,7 +18,7 @@ double now() {
 
 }  // namespace
 
-double PEAK_FUNCTION() {
+double PEAK_SET::peakMulAdd() {
     return peakMulAddWith<V, CHAINS>(now, 20'000'000);
 }
 

@@ -1,6 +1,7 @@
 #include "compare/instruction_set.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -8,37 +9,40 @@ namespace compare {
 
 const char* instructionSetName(InstructionSet set) {
     switch (set) {
-        case InstructionSet::avx2:
-            return "avx2";
-        case InstructionSet::avx512:
-            return "avx512";
-        case InstructionSet::sse2:
-            break;
+#define TANDREL_NAME(name, feature) \
+    case InstructionSet::name:      \
+        return #name;
+        TANDREL_INSTRUCTION_SETS(TANDREL_NAME)
+#undef TANDREL_NAME
     }
-    return "sse2";
+    return "";
 }
 
 bool isSupported(InstructionSet set) {
     // The processor's feature bits and the operating system's saving of the wider registers are
-    // both checked by the compiler's run-time support; SSE2 is part of every x86-64 processor.
+    // both checked by the compiler's run-time support.
     switch (set) {
-        case InstructionSet::avx2:
-            return __builtin_cpu_supports("avx2");
-        case InstructionSet::avx512:
-            return __builtin_cpu_supports("avx512f");
-        case InstructionSet::sse2:
-            break;
+#define TANDREL_SUPPORTED(name, feature) \
+    case InstructionSet::name:           \
+        return __builtin_cpu_supports(feature);
+        TANDREL_INSTRUCTION_SETS(TANDREL_SUPPORTED)
+#undef TANDREL_SUPPORTED
     }
-    return true;
+    return false;
 }
 
 InstructionSet chooseInstructionSet(const char* forced) {
     if (forced == nullptr || *forced == '\0') {
-        if (isSupported(InstructionSet::avx512)) return InstructionSet::avx512;
-        if (isSupported(InstructionSet::avx2)) return InstructionSet::avx2;
-        return InstructionSet::sse2;
+        for (auto set = std::rbegin(kInstructionSets); set != std::rend(kInstructionSets); ++set) {
+            if (isSupported(*set)) return *set;
+        }
+        return kInstructionSets[0];
     }
-    for (InstructionSet set : kInstructionSets) {
+    std::string names;  // "sse2, avx2 or avx512"
+    for (std::size_t k = 0; k < std::size(kInstructionSets); ++k) {
+        const InstructionSet set = kInstructionSets[k];
+        names += (k == 0 ? "" : k + 1 == std::size(kInstructionSets) ? " or " : ", ");
+        names += instructionSetName(set);
         if (std::string(forced) != instructionSetName(set)) continue;
         if (!isSupported(set)) {
             throw std::runtime_error(std::string("TANDREL_ISA: this processor cannot run ") +
@@ -46,8 +50,7 @@ InstructionSet chooseInstructionSet(const char* forced) {
         }
         return set;
     }
-    throw std::runtime_error(std::string("TANDREL_ISA: expected sse2, avx2 or avx512, found '") +
-                             forced + "'");
+    throw std::runtime_error("TANDREL_ISA: expected " + names + ", found '" + forced + "'");
 }
 
 InstructionSet activeInstructionSet() {

@@ -5,11 +5,24 @@
 
 namespace compare {
 
-enum class InstructionSet { sse2, avx2, avx512 };
+// Every path, narrowest first, declared here once: X(name, feature). `name` is the path's
+// enumerator, the namespace of its kernels (compiled alone from voxel_engine_<name>.cpp, with the
+// flags compare/CMakeLists.txt gives that file) and the value TANDREL_ISA takes; `feature` is the
+// processor feature that __builtin_cpu_supports tests. The dispatch, the names, the tests and the
+// benchmarks all read this list, and so does the build, for the kernel files.
+#define TANDREL_INSTRUCTION_SETS(X) \
+    X(sse2, "sse2")                 \
+    X(avx2, "avx2")                 \
+    X(avx512, "avx512f")
+
+#define TANDREL_ENUMERATOR(name, feature) name,
+enum class InstructionSet { TANDREL_INSTRUCTION_SETS(TANDREL_ENUMERATOR) };
+#undef TANDREL_ENUMERATOR
 
 // Every path, narrowest first.
-inline constexpr InstructionSet kInstructionSets[] = {InstructionSet::sse2, InstructionSet::avx2,
-                                                      InstructionSet::avx512};
+#define TANDREL_LIST_ENTRY(name, feature) InstructionSet::name,
+inline constexpr InstructionSet kInstructionSets[] = {TANDREL_INSTRUCTION_SETS(TANDREL_LIST_ENTRY)};
+#undef TANDREL_LIST_ENTRY
 
 // "sse2", "avx2" or "avx512": the names TANDREL_ISA takes.
 const char* instructionSetName(InstructionSet set);

@@ -24,7 +24,6 @@ class KeptResiduals {
     explicit KeptResiduals(std::int32_t nrOfVolumes);
 
     std::size_t size() const { return voxels_; }
-    bool empty() const { return voxels_ == 0; }
     std::int32_t nrOfVolumes() const { return volumes_; }
     std::size_t groupCount() const { return (voxels_ + kGroupVoxels - 1) / kGroupVoxels; }
 
@@ -40,12 +39,6 @@ class KeptResiduals {
     }
     const float* group(std::size_t g) const {
         return chunks_[g / groupsPerChunk_].get() + (g % groupsPerChunk_) * groupFloats();
-    }
-    // The value of the voxel-th kept course at volume t.
-    float at(std::size_t voxel, std::int32_t t) const {
-        return group(
-            voxel /
-            kGroupVoxels)[static_cast<std::size_t>(t) * kGroupVoxels + voxel % kGroupVoxels];
     }
 
   private:

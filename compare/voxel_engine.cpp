@@ -24,40 +24,32 @@ std::size_t roundUp(std::size_t count) {
     return (count + kAlignFloats - 1) / kAlignFloats * kAlignFloats;
 }
 
+// Each call goes to the kernel of the path's namespace.
+#define TANDREL_DISPATCH(name, feature) \
+    case InstructionSet::name:          \
+        return name::TANDREL_KERNEL_CALL;
+
 void slabMinimum(InstructionSet set, const float* const* volumes, std::int32_t n,
                  std::int32_t first, std::int32_t count, float* minimum) {
-    switch (set) {
-        case InstructionSet::avx512:
-            return avx512::slabMinimum(volumes, n, first, count, minimum);
-        case InstructionSet::avx2:
-            return avx2::slabMinimum(volumes, n, first, count, minimum);
-        case InstructionSet::sse2:
-            return sse2::slabMinimum(volumes, n, first, count, minimum);
-    }
+#define TANDREL_KERNEL_CALL slabMinimum(volumes, n, first, count, minimum)
+    switch (set) { TANDREL_INSTRUCTION_SETS(TANDREL_DISPATCH) }
+#undef TANDREL_KERNEL_CALL
 }
 
 void gatherWith(InstructionSet set, const float* const* volumes, std::int32_t n, std::int32_t first,
                 std::int32_t count, float* lane, std::int32_t stride) {
-    switch (set) {
-        case InstructionSet::avx512:
-            return avx512::gather(volumes, n, first, count, lane, stride);
-        case InstructionSet::avx2:
-            return avx2::gather(volumes, n, first, count, lane, stride);
-        case InstructionSet::sse2:
-            return sse2::gather(volumes, n, first, count, lane, stride);
-    }
+#define TANDREL_KERNEL_CALL gather(volumes, n, first, count, lane, stride)
+    switch (set) { TANDREL_INSTRUCTION_SETS(TANDREL_DISPATCH) }
+#undef TANDREL_KERNEL_CALL
 }
 
 void fitTileWith(InstructionSet set, const TileJob& job) {
-    switch (set) {
-        case InstructionSet::avx512:
-            return avx512::fitTile(job);
-        case InstructionSet::avx2:
-            return avx2::fitTile(job);
-        case InstructionSet::sse2:
-            return sse2::fitTile(job);
-    }
+#define TANDREL_KERNEL_CALL fitTile(job)
+    switch (set) { TANDREL_INSTRUCTION_SETS(TANDREL_DISPATCH) }
+#undef TANDREL_KERNEL_CALL
 }
+
+#undef TANDREL_DISPATCH
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "plugin/compare_models.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -30,18 +29,12 @@ using compare::ComparisonResult;
 using compare::MemoryNeed;
 using compare::ModelSetup;
 
-// The text of a fixed-size buffer up to its first NUL, or the whole buffer when there is none.
-template <std::size_t size>
-std::string textOf(const char (&buffer)[size]) {
-    return std::string(buffer, std::find(buffer, buffer + size, '\0'));
-}
-
 // The text of a string parameter of the dialog; the host fills at most 511 characters and a NUL,
 // and the buffer starts empty so that a host writing nothing gives an empty text.
 std::string readStringParameter(const char* name) {
     char buffer[plugin::kHostTextBufferSize] = "";
     plugin::hostApi.zvGetStringParameter(name, buffer);
-    return textOf(buffer);
+    return hostText(buffer);
 }
 
 std::string fmrSizeMessage(const FMRHeader& header) {
@@ -106,7 +99,7 @@ bool compareModels(std::ostream& log) {
     for (const sdm::DesignMatrix& design : designs) {
         checkResidualDegreesOfFreedom(design, header.NrOfVolumes);
     }
-    const std::string fmrPath = textOf(header.FilePath);
+    const std::string fmrPath = hostText(header.FilePath);
     checkOutputsSpareInputs(switches, designs[0].path, designs[1].path, fmrPath,
                             designs[0].nrOfPredictors.value != designs[1].nrOfPredictors.value);
     logMessage(log, ">  Start comparing models");

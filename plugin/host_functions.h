@@ -2,7 +2,10 @@
 // Filling the host function table from the running host, and the checks the plug-in makes on the
 // host before it relies on it.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "contract/host_api_table.h"
 
@@ -14,6 +17,13 @@ using contract::kHostTextBufferSize;
 // The process-wide table, shared by every plug-in object; all entries start null and live until
 // the library is unloaded.
 extern HostApiTable hostApi;
+
+// The text the host left in a buffer or record field: up to its first NUL, or the whole buffer
+// when the host left it without one.
+template <std::size_t size>
+std::string hostText(const char (&buffer)[size]) {
+    return std::string(buffer, std::find(buffer, buffer + size, '\0'));
+}
 
 // File name of the host executable whose exports fill the table.
 inline constexpr char kHostModuleName[] = "Quorvis.exe";

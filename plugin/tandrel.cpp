@@ -1,6 +1,5 @@
 #include "plugin/tandrel.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -30,11 +29,6 @@ void showError(const char* what) noexcept {
     } catch (const std::exception&) {
         hostApi.zvMessageBox("Error: out of memory");
     }
-}
-
-// The text of a host parameter buffer, even when the host left it without its terminator.
-std::string bufferText(char (&buffer)[kHostTextBufferSize]) {
-    return std::string(buffer, std::find(buffer, buffer + kHostTextBufferSize, '\0'));
 }
 
 // The checks of initPlugin once the host's functions are resolved: the host must provide every
@@ -93,7 +87,7 @@ bool prepare(std::unique_ptr<ZorqLog>& logStream) {
 bool runTask(tandrel& plugin) {
     char task[kHostTextBufferSize] = "";
     hostApi.zvGetStringParameter(contract::kTaskParameter, task);
-    const std::string action = bufferText(task);
+    const std::string action = plugin::hostText(task);
     if (action == contract::kChooseSdmTask) {
         plugin.chooseSdm();
         return true;
@@ -143,5 +137,5 @@ bool tandrel::execute() {
 void tandrel::chooseSdm() {
     char path[kHostTextBufferSize] = "";
     hostApi.zvGetOpenFileName("Select an SDM:", "", "Design Matrix (*.sdm)", path);
-    hostApi.zvSetStringParameter(contract::kChosenSdmParameter, bufferText(path).c_str());
+    hostApi.zvSetStringParameter(contract::kChosenSdmParameter, plugin::hostText(path).c_str());
 }

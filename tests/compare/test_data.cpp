@@ -112,4 +112,9 @@ std::vector<std::vector<float>> syntheticRun(std::int32_t voxels, const Columns&
     return volumes;
 }
 
+float keptValue(const KeptResiduals& kept, std::size_t voxel, std::int32_t t) {
+    const std::size_t lanes = KeptResiduals::kGroupVoxels;
+    return kept.group(voxel / lanes)[static_cast<std::size_t>(t) * lanes + voxel % lanes];
+}
+
 }  // namespace compare::test

@@ -3,9 +3,12 @@
 // block task, motion-like confounds, a raw linear drift), SDM texts whose values read back to the
 // same floats, and small runs built from a design with known weights and noise.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "compare/kept_residuals.h"
 
 namespace compare::test {
 
@@ -32,5 +35,8 @@ std::string exactSdmText(const Columns& columns, std::int32_t firstConfound);
 // of standard deviation sigma; every fourth voxel is background around 50, below the floor.
 std::vector<std::vector<float>> syntheticRun(std::int32_t voxels, const Columns& columns,
                                              float sigma, std::uint32_t seed);
+
+// The value of the voxel-th kept course at volume t.
+float keptValue(const KeptResiduals& kept, std::size_t voxel, std::int32_t t);
 
 }  // namespace compare::test

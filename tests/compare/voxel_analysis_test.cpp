@@ -80,9 +80,9 @@ TEST_F(VoxelAnalysisTest, SmallOrthogonalDesignGivesTheStatisticsWorkedOutByHand
     EXPECT_FLOAT_EQ(result.R2adj2.data[0], 0.4f);
     // F = ((20 − 4) / (2 − 1)) / (4 / (4 − 2)).
     EXPECT_EQ(result.F.data[0], 8.0f);
-    EXPECT_EQ(result.keptResiduals1.at(0, 3), 105.0f);
-    EXPECT_EQ(result.keptResiduals2.at(0, 0), 109.0f);
-    EXPECT_EQ(result.keptResiduals2.at(0, 1), 107.0f);
+    EXPECT_EQ(test::keptValue(result.keptResiduals1, 0, 3), 105.0f);
+    EXPECT_EQ(test::keptValue(result.keptResiduals2, 0, 0), 109.0f);
+    EXPECT_EQ(test::keptValue(result.keptResiduals2, 0, 1), 107.0f);
 }
 
 TEST_F(VoxelAnalysisTest, FTakesTheLargerModelAsFullWhicheverSideItIsOn) {
@@ -115,7 +115,7 @@ TEST_F(VoxelAnalysisTest, OnlyVoxelsWhoseEverySampleExceedsTheFloorAreAnalysed) 
                                             true, false);
     EXPECT_EQ(result.analysedVoxels, (std::vector<std::int32_t>{1, 3, 5}));
     EXPECT_EQ(result.keptResiduals1.size(), 3u);
-    EXPECT_TRUE(result.keptResiduals2.empty());
+    EXPECT_EQ(result.keptResiduals2.size(), 0u);
     for (std::int32_t i : {0, 2, 4}) {
         SCOPED_TRACE("voxel " + std::to_string(i));
         for (const numerics::Volume* volume :
@@ -145,7 +145,7 @@ TEST_F(VoxelAnalysisTest, DesignWithoutConfoundsKeepsTheDataAsItsResiduals) {
     ASSERT_EQ(result.keptResiduals1.size(), result.analysedVoxels.size());
     for (std::size_t v = 0; v < result.analysedVoxels.size(); ++v) {
         for (std::size_t t = 0; t < volumes.size(); ++t) {
-            ASSERT_EQ(result.keptResiduals1.at(v, static_cast<std::int32_t>(t)),
+            ASSERT_EQ(test::keptValue(result.keptResiduals1, v, static_cast<std::int32_t>(t)),
                       volumes[t][result.analysedVoxels[v]]);
         }
     }
@@ -167,7 +167,7 @@ TEST_F(VoxelAnalysisTest, CleanedCoursesKeepTheDataMeanWhateverTheConfoundsMean)
         double dataMean = 0, cleanedMean = 0;
         for (std::int32_t t = 0; t < n; ++t) {
             dataMean += volumes[t][result.analysedVoxels[v]];
-            cleanedMean += result.keptResiduals1.at(v, t);
+            cleanedMean += test::keptValue(result.keptResiduals1, v, t);
         }
         worst = std::max(worst, std::fabs(cleanedMean / dataMean - 1));
     }

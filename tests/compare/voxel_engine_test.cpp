@@ -134,8 +134,8 @@ bool sameBits(const KeptResiduals& a, const KeptResiduals& b) {
     if (a.size() != b.size() || a.nrOfVolumes() != b.nrOfVolumes()) return false;
     for (std::size_t v = 0; v < a.size(); ++v) {
         for (std::int32_t t = 0; t < a.nrOfVolumes(); ++t) {
-            const float x = a.at(v, t);
-            const float y = b.at(v, t);
+            const float x = test::keptValue(a, v, t);
+            const float y = test::keptValue(b, v, t);
             if (std::memcmp(&x, &y, sizeof x) != 0) return false;
         }
     }

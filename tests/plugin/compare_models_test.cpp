@@ -126,7 +126,7 @@ TEST_F(CompareModelsTest, EverySwitchOnLogsSavesRunsThenMapsAndLeavesTheRunAsRea
         std::vector<std::vector<float>> expectedRun = data;
         for (std::size_t v = 0; v < expected.analysedVoxels.size(); ++v) {
             for (std::int32_t t = 0; t < kVolumes; ++t) {
-                expectedRun[t][expected.analysedVoxels[v]] = kept[model]->at(v, t);
+                expectedRun[t][expected.analysedVoxels[v]] = test::keptValue(*kept[model], v, t);
             }
         }
         EXPECT_EQ(run.volumes, expectedRun);

@@ -19,6 +19,7 @@
 #include "compare/voxel_analysis.h"
 #include "contract/intensity_floor.h"
 #include "host/demo/demo_files.h"
+#include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"
 
 namespace plugin {
@@ -191,7 +192,7 @@ TEST_F(ComparisonEndToEnd, EachResidualRunHoldsItsModelsCleanedCoursesAndTheData
         std::vector<float> expectedValues = run.values;
         for (std::size_t v = 0; v < result.analysedVoxels.size(); ++v) {
             for (int t = 0; t < kVolumes; ++t) {
-                expectedValues[t * kVoxels + result.analysedVoxels[v]] = saved.kept->at(v, t);
+                expectedValues[t * kVoxels + result.analysedVoxels[v]] = test::keptValue(*saved.kept, v, t);
             }
         }
         const NiftiFile stc = readNifti(output(stcName));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/instruction_set.h"
 #include "tests/host/host_test_support.h"
 #include "tests/host/process_runner.h"
 
@@ -56,9 +57,19 @@ ProcessResult underWine(const std::string& program, std::vector<std::string> arg
 }
 
 bool processorRuns(const std::string& instructionSet) {
-    if (instructionSet == "avx2") return __builtin_cpu_supports("avx2");
-    if (instructionSet == "avx512") return __builtin_cpu_supports("avx512f");
+    for (compare::InstructionSet set : compare::kInstructionSets) {
+        if (instructionSet == compare::instructionSetName(set)) return compare::isSupported(set);
+    }
     return true;
+}
+
+// The package's own choice (""), then every path by its name.
+std::vector<const char*> pathChoices() {
+    std::vector<const char*> choices{""};
+    for (compare::InstructionSet set : compare::kInstructionSets) {
+        choices.push_back(compare::instructionSetName(set));
+    }
+    return choices;
 }
 
 // Windows programs end their lines with CR LF on standard output and error.
@@ -191,7 +202,7 @@ TEST_P(WindowsPackageOnEachPath, SavesTheMapsAndResidualRunsOfTheLinuxBuildBitFo
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, WindowsPackageOnEachPath,
-                         testing::Values("", "sse2", "avx2", "avx512"),
+                         testing::ValuesIn(pathChoices()),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return *info.param == '\0' ? std::string("chosen") : info.param;
                          });
