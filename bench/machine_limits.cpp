@@ -40,9 +40,9 @@ struct Peak {
 // On the widest path the processor runs.
 Peak peakMulAdd() {
     Peak peak{"", 0.0};
-#define BENCH_PEAK_IF_SUPPORTED(name, feature)                       \
-    if (compare::isSupported(compare::InstructionSet::name)) {      \
-        peak = {#name, bench::name::peakMulAdd()};                  \
+#define BENCH_PEAK_IF_SUPPORTED(name, feature)                 \
+    if (compare::isSupported(compare::InstructionSet::name)) { \
+        peak = {#name, bench::name::peakMulAdd()};             \
     }
     TANDREL_INSTRUCTION_SETS(BENCH_PEAK_IF_SUPPORTED)
 #undef BENCH_PEAK_IF_SUPPORTED

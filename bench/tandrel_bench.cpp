@@ -28,9 +28,9 @@
 #include "bench/allocation_count.h"
 #include "bench/bench_workload.h"
 #include "compare/instruction_set.h"
-#include "contract/intensity_floor.h"
 #include "compare/voxel_analysis.h"
 #include "compare/voxel_engine.h"
+#include "contract/intensity_floor.h"
 
 namespace {
 
@@ -109,10 +109,9 @@ Footprint footprint(const bench::Workload& w, bool keepResiduals) {
     bench::resetPeakBytes();
     const std::size_t before = bench::bytesInUse();
     const std::size_t calls = bench::allocationCount();
-    const compare::ComparisonResult result =
-        compare::analyseVoxels(w.model1, w.model2, w.dimX, w.dimY, w.dimZ, w.volumes,
-                               w.timeCourses.data(), contract::kIntensityFloor, keepResiduals,
-                               keepResiduals);
+    const compare::ComparisonResult result = compare::analyseVoxels(
+        w.model1, w.model2, w.dimX, w.dimY, w.dimZ, w.volumes, w.timeCourses.data(),
+        contract::kIntensityFloor, keepResiduals, keepResiduals);
     const double residuals = 2.0 * static_cast<double>(result.keptResiduals1.size()) * w.volumes *
                              sizeof(float) * (keepResiduals ? 1 : 0);
     return {bench::allocationCount() - calls,

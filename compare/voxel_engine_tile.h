@@ -53,19 +53,20 @@ inline constexpr std::int32_t kLaneMultiple = 32;
 // The most voxels a vector copy runs past the end of a stretch: one vector of the widest path.
 inline constexpr std::int32_t kGatherSlack = 16;
 
-// For each instruction set of instruction_set.h, in the namespace of its name: minimum[s] = the smallest value of voxel first + s over the volumes,
-// by the rule of Vector::min (a later value replaces the running minimum only when strictly
-// smaller; a NaN never replaces it, a NaN first value stays), for s in [0, count).
-// gather copies voxels [first, first + count) of every volume into the tile rows at `lane`, in
-// whole vectors: up to kGatherSlack voxels past the end are read and written too.
-// fitTile fills every result array of the job for the lanes in use.
-#define TANDREL_DECLARE_KERNELS(name, feature)                                                   \
-    namespace name {                                                                             \
-    void slabMinimum(const float* const* volumes, std::int32_t n, std::int32_t first,            \
-                     std::int32_t count, float* minimum);                                        \
-    void gather(const float* const* volumes, std::int32_t n, std::int32_t first,                 \
-                std::int32_t count, float* lane, std::int32_t stride);                           \
-    void fitTile(const TileJob& job);                                                            \
+// For each instruction set of instruction_set.h, in the namespace of its name:
+// - slabMinimum: minimum[s] = the smallest value of voxel first + s over the volumes, by the rule
+//   of Vector::min (a later value replaces the running minimum only when strictly smaller; a NaN
+//   never replaces it, a NaN first value stays), for s in [0, count);
+// - gather copies voxels [first, first + count) of every volume into the tile rows at `lane`, in
+//   whole vectors: up to kGatherSlack voxels past the end are read and written too;
+// - fitTile fills every result array of the job for the lanes in use.
+#define TANDREL_DECLARE_KERNELS(name, feature)                                        \
+    namespace name {                                                                  \
+    void slabMinimum(const float* const* volumes, std::int32_t n, std::int32_t first, \
+                     std::int32_t count, float* minimum);                             \
+    void gather(const float* const* volumes, std::int32_t n, std::int32_t first,      \
+                std::int32_t count, float* lane, std::int32_t stride);                \
+    void fitTile(const TileJob& job);                                                 \
     }
 TANDREL_INSTRUCTION_SETS(TANDREL_DECLARE_KERNELS)
 #undef TANDREL_DECLARE_KERNELS

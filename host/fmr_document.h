@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/host_records.h"
 #include "host/fmr_map.h"
 #include "host/time_courses.h"
-#include "contract/host_records.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/geometry.h"
 #include "contract/host_records.h"
+#include "host/geometry.h"
 
 namespace host {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "contract/host_records.h"
 #include "host/console.h"
 #include "host/dialog_parameters.h"
 #include "host/fmr_document.h"
 #include "host/save_listener.h"
-#include "contract/host_records.h"
 
 namespace host {
 

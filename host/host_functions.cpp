@@ -4,8 +4,8 @@
 
 #include <type_traits>
 
-#include "host/host_context.h"
 #include "contract/host_api_table.h"
+#include "host/host_context.h"
 
 #if defined(_WIN32)
 #define QUORVIS_EXPORT __declspec(dllexport)

@@ -120,8 +120,8 @@ std::string previewTitle(const std::string& mapPath, const MapHeader& header,
     const std::string model1 = parameters.text(contract::kModelParameters[0]).value_or("");
     const std::string model2 = parameters.text(contract::kModelParameters[1]).value_or("");
     const std::string shows = whatTheMapShows(mapPath, header, model1, model2);
-    return platform::fileName(mapPath) + (shows.empty() ? "" : ": " + shows) + "\nmodel 1: " +
-           platform::fileName(model1) + "   model 2: " + platform::fileName(model2);
+    return platform::fileName(mapPath) + (shows.empty() ? "" : ": " + shows) +
+           "\nmodel 1: " + platform::fileName(model1) + "   model 2: " + platform::fileName(model2);
 }
 
 }  // namespace host

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "contract/host_records.h"
 #include "host/console.h"
 #include "host/dialog_parameters.h"
 #include "host/save_listener.h"
-#include "contract/host_records.h"
 
 namespace host {
 

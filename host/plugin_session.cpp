@@ -171,13 +171,10 @@ int runSession(Options options, const SessionStreams& streams) {
     }
     std::unique_ptr<ComparisonReportOutput> report;
     if (options.report && host.document()) {
-        report = makeComparisonReportOutput(host.document()->run(), options.run,
-                                            host.parameters()
-                                                .text(contract::kModelParameters[0])
-                                                .value_or(""),
-                                            host.parameters()
-                                                .text(contract::kModelParameters[1])
-                                                .value_or(""));
+        report = makeComparisonReportOutput(
+            host.document()->run(), options.run,
+            host.parameters().text(contract::kModelParameters[0]).value_or(""),
+            host.parameters().text(contract::kModelParameters[1]).value_or(""));
         host.addListener(report->listener());
     }
     for (SaveListener* listener : options.listeners) host.addListener(*listener);

@@ -116,10 +116,9 @@ bool compareModels(std::ostream& log) {
     const ModelSetup model2 = compare::setupModel(std::move(designs[1]));
     ComparisonResult result = [&] {
         try {
-            return compare::analyseVoxels(model1, model2, header.DimX, header.DimY, header.DimZ,
-                                          header.NrOfVolumes, timeCourses,
-                                          contract::kIntensityFloor, switches.residuals1,
-                                          switches.residuals2);
+            return compare::analyseVoxels(
+                model1, model2, header.DimX, header.DimY, header.DimZ, header.NrOfVolumes,
+                timeCourses, contract::kIntensityFloor, switches.residuals1, switches.residuals2);
         } catch (const std::bad_alloc&) {
             throw std::runtime_error(compare::outOfMemoryMessage(needs));
         }

@@ -30,8 +30,8 @@ using numerics::Volume;
 // its type and its display thresholds. The F map's upper threshold follows its values.
 struct MapOutput {
     PluginMap map;
-    const Volume ComparisonResult::* volume;
-    const Volume ComparisonResult::* minus;  // null unless a difference map
+    const Volume ComparisonResult::*volume;
+    const Volume ComparisonResult::*minus;  // null unless a difference map
     std::int32_t type;
     float lowerThreshold;
     float upperThreshold;

@@ -22,9 +22,10 @@ void saveMap(const numerics::Volume& volume, std::int32_t mapType, float lowerTh
              float upperThreshold, std::int32_t df1, std::int32_t df2, const std::string& path);
 
 // Saves the maps that the switches select, in the order tSNR1, tSNR2, tSNR3, R2adj1, R2adj2,
-// R2adj3, Fmap, named after the design paths (contract/plugin_outputs.h). The F map's degrees of freedom are those of the
-// nested-model test, p_f − p_r and nrOfVolumes − p_f, where f is the design with more predictors;
-// with equal predictor counts there is no F map, and a log line says so when it was asked for.
+// R2adj3, Fmap, named after the design paths (contract/plugin_outputs.h). The F map's degrees of
+// freedom are those of the nested-model test, p_f − p_r and nrOfVolumes − p_f, where f is the
+// design with more predictors; with equal predictor counts there is no F map, and a log line says
+// so when it was asked for.
 void saveSelectedMaps(const OutputSwitches& switches, const std::string& sdmPath1,
                       const std::string& sdmPath2, const compare::ComparisonResult& result,
                       std::int32_t nrOfPredictors1, std::int32_t nrOfPredictors2,

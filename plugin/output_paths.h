@@ -1,8 +1,9 @@
 #pragma once
 // The files one comparison writes, named after its inputs by the rules of
 // contract/plugin_outputs.h: the maps beside the design files (the comparison maps beside the
-// second design), the residual runs beside the functional run. The names are fixed, so a design or run named like an output of another input would be replaced by
-// it; the run refuses that before anything is written.
+// second design), the residual runs beside the functional run. The names are fixed, so a design or
+// run named like an output of another input would be replaced by it; the run refuses that before
+// anything is written.
 
 #include <string>
 

@@ -9,9 +9,9 @@ namespace plugin {
 namespace {
 
 // Each switch's member, in the order of contract::kOutputSwitches: the maps first.
-constexpr bool OutputSwitches::* kMembers[] = {
-    &OutputSwitches::tSNR1,  &OutputSwitches::tSNR2,  &OutputSwitches::tSNR3,
-    &OutputSwitches::R2adj1, &OutputSwitches::R2adj2, &OutputSwitches::R2adj3,
+constexpr bool OutputSwitches::*kMembers[] = {
+    &OutputSwitches::tSNR1,  &OutputSwitches::tSNR2,      &OutputSwitches::tSNR3,
+    &OutputSwitches::R2adj1, &OutputSwitches::R2adj2,     &OutputSwitches::R2adj3,
     &OutputSwitches::Fmap,   &OutputSwitches::residuals1, &OutputSwitches::residuals2};
 static_assert(std::size(kMembers) == contract::kOutputSwitchCount);
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "contract/export.h"
-#include "plugin/zorq_log.h"
 #include "contract/zorq_plugin_interface.h"
+#include "plugin/zorq_log.h"
 
 class TANDREL_EXPORT tandrel : public ZorqPluginInterface {
   public:

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/native_path.h"
+#include "platform/path_names.h"
 #include "sdm/decimal_row.h"
 #include "sdm/design_matrix.h"
 #include "sdm/io_error.h"
-#include "platform/path_names.h"
 #include "sdm/source_text.h"
 
 namespace sdm {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "contract/plugin_outputs.h"
 #include "host/atomic_file.h"
 #include "host/bids/output_files.h"
-#include "contract/plugin_outputs.h"
 #include "host/stats/stats_json.h"
 
 namespace host::bids {

@@ -53,8 +53,8 @@ const char* mapSwitch(MapKind kind) {
 }
 
 std::string reportHtml(const ReportInputs& inputs) {
-    const std::string title = "Model comparison: " + platform::fileName(inputs.model2.path) + " vs " +
-                              platform::fileName(inputs.model1.path);
+    const std::string title = "Model comparison: " + platform::fileName(inputs.model2.path) +
+                              " vs " + platform::fileName(inputs.model1.path);
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"

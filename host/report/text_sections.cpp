@@ -44,8 +44,8 @@ std::string higher(const std::optional<ReportMap>& one, const std::optional<Repo
 }
 
 std::string modelName(int model, const DesignSummary& design) {
-    return "model " + std::to_string(model) + " (<code>" + escapeHtml(platform::fileName(design.path)) +
-           "</code>)";
+    return "model " + std::to_string(model) + " (<code>" +
+           escapeHtml(platform::fileName(design.path)) + "</code>)";
 }
 
 // How sure: whether F is a valid test, how many voxels pass it at the FDR level, and which model

@@ -2,7 +2,6 @@
 // hand, and a cross-check of all five volumes against a long-double least-squares fit.
 
 #include "compare/voxel_analysis.h"
-#include "contract/intensity_floor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 
 #include "compare/model_setup.h"
 #include "compare/voxel_fit.h"
+#include "contract/intensity_floor.h"
 #include "tests/compare/reference_fit.h"
 #include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"

@@ -175,9 +175,9 @@ TEST_P(VoxelEngineTest, EveryPathMatchesTheReferenceBitForBit) {
     std::vector<const float*> timeCourses;
     for (const std::vector<float>& volume : run) timeCourses.push_back(volume.data());
 
-    const ComparisonResult expected = analyseVoxelsReference(
-        model1, model2, c.dimX, c.dimY, c.dimZ, c.volumes, timeCourses.data(),
-        contract::kIntensityFloor, c.keep1, c.keep2);
+    const ComparisonResult expected =
+        analyseVoxelsReference(model1, model2, c.dimX, c.dimY, c.dimZ, c.volumes,
+                               timeCourses.data(), contract::kIntensityFloor, c.keep1, c.keep2);
     ASSERT_FALSE(expected.analysedVoxels.empty());
     for (InstructionSet set : kInstructionSets) {
         if (!isSupported(set)) continue;

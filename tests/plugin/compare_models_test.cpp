@@ -13,10 +13,10 @@
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
 #include "contract/intensity_floor.h"
-#include "plugin/zorq_log.h"
 #include "plugin/host_functions.h"
-#include "tests/fake_host/fake_host.h"
+#include "plugin/zorq_log.h"
 #include "tests/compare/test_data.h"
+#include "tests/fake_host/fake_host.h"
 #include "tests/sdm/sdm_files.h"
 
 namespace plugin {
@@ -202,7 +202,8 @@ TEST_F(CompareModelsTest, EmptyFirstPathFailsBeforeTheSecondIsRead) {
     fakehost::host().stringParameters["sdmfile1"] = "";
     EXPECT_EQ(failure(), "Failed opening for reading: an empty path (no file was chosen)");
     EXPECT_EQ(dataCalls(), std::vector<std::string>{"zvGetStringParameter(sdmfile1)"});
-    EXPECT_EQ(fakehost::host().logTexts, std::vector<std::string>{"\nTandrel>  Start comparing models"});
+    EXPECT_EQ(fakehost::host().logTexts,
+              std::vector<std::string>{"\nTandrel>  Start comparing models"});
 }
 
 TEST_F(CompareModelsTest, DesignOfAnotherLengthFailsAfterTheSizeLineWithoutTouchingTheRun) {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "plugin/map_output.h"
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
 #include "contract/intensity_floor.h"
 #include "host/demo/demo_files.h"
+#include "plugin/map_output.h"
 #include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"
 
@@ -192,7 +192,8 @@ TEST_F(ComparisonEndToEnd, EachResidualRunHoldsItsModelsCleanedCoursesAndTheData
         std::vector<float> expectedValues = run.values;
         for (std::size_t v = 0; v < result.analysedVoxels.size(); ++v) {
             for (int t = 0; t < kVolumes; ++t) {
-                expectedValues[t * kVoxels + result.analysedVoxels[v]] = test::keptValue(*saved.kept, v, t);
+                expectedValues[t * kVoxels + result.analysedVoxels[v]] =
+                    test::keptValue(*saved.kept, v, t);
             }
         }
         const NiftiFile stc = readNifti(output(stcName));

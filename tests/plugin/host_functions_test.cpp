@@ -10,7 +10,6 @@
 
 #include "tests/fake_host/fake_host.h"
 
-
 namespace plugin {
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zorq_log.h"
 #include "plugin/host_functions.h"
+#include "plugin/zorq_log.h"
 #include "tests/fake_host/fake_host.h"
 
 namespace plugin {
@@ -51,11 +51,10 @@ class MapOutputTest : public ::testing::Test {
 TEST_F(MapOutputTest, SaveMapCopiesEachVoxelIntoItsSliceAndSetsTheRecord) {
     saveMap(numbered(0), 4, 2.0f, 7.5f, 3, 0, "D:/exp/out.map");
 
-    EXPECT_EQ(
-        fakehost::host().calls,
-        (std::vector<std::string>{"zvCreateMAPForCurrentFMR()", "zvGetMAPOfCurrentFMR()",
-                                  "zvSetMAPParametersOfCurrentFMR()",
-                                  "zvSaveMAPsOfCurrentFMR(D:/exp/out.map)"}));
+    EXPECT_EQ(fakehost::host().calls,
+              (std::vector<std::string>{"zvCreateMAPForCurrentFMR()", "zvGetMAPOfCurrentFMR()",
+                                        "zvSetMAPParametersOfCurrentFMR()",
+                                        "zvSaveMAPsOfCurrentFMR(D:/exp/out.map)"}));
     ASSERT_EQ(fakehost::host().savedMaps.size(), 1u);
     const fakehost::SavedMap& map = fakehost::host().savedMaps[0];
     EXPECT_EQ(map.path, "D:/exp/out.map");

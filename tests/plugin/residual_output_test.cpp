@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/zorq_log.h"
 #include "plugin/host_functions.h"
+#include "plugin/zorq_log.h"
 #include "tests/fake_host/fake_host.h"
 
 namespace plugin {

@@ -201,8 +201,7 @@ TEST_P(WindowsPackageOnEachPath, SavesTheMapsAndResidualRunsOfTheLinuxBuildBitFo
     expectSameResults(linux, onLinux, windows, onWindows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wine, WindowsPackageOnEachPath,
-                         testing::ValuesIn(pathChoices()),
+INSTANTIATE_TEST_SUITE_P(Wine, WindowsPackageOnEachPath, testing::ValuesIn(pathChoices()),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return *info.param == '\0' ? std::string("chosen") : info.param;
                          });
