@@ -23,21 +23,6 @@ std::string sizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t voxelCount,
-                                 std::int32_t nrOfVolumes, float intensityFloor) {
-    // Volume by volume, as the host stores the run, so the pass reads memory in order.
-    std::vector<float> smallest(timeCourses[0], timeCourses[0] + voxelCount);
-    for (std::int32_t t = 1; t < nrOfVolumes; ++t) {
-        const float* volume = timeCourses[t];
-        for (std::int64_t i = 0; i < voxelCount; ++i) {
-            if (volume[i] < smallest[i]) smallest[i] = volume[i];
-        }
-    }
-    std::int64_t analysed = 0;
-    for (const float value : smallest) analysed += value > intensityFloor ? 1 : 0;
-    return analysed;
-}
-
 std::vector<MemoryNeed> comparisonNeeds(std::int64_t voxelCount, std::int64_t analysedVoxels,
                                         std::int32_t nrOfVolumes, bool keepResiduals1,
                                         bool keepResiduals2) {

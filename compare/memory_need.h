@@ -18,11 +18,6 @@ struct MemoryNeed {
     std::int32_t volumes;  // 1 for a volume of statistics
 };
 
-// The voxels the comparison will analyse, counted as the voxel loop picks them: the smallest
-// sample of the time course (from volume 0 on, a later NaN passed over) above intensityFloor.
-std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t voxelCount,
-                                 std::int32_t nrOfVolumes, float intensityFloor);
-
 std::vector<MemoryNeed> comparisonNeeds(std::int64_t voxelCount, std::int64_t analysedVoxels,
                                         std::int32_t nrOfVolumes, bool keepResiduals1,
                                         bool keepResiduals2);

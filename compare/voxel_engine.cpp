@@ -189,6 +189,28 @@ ComparisonResult analyseVoxelsWith(InstructionSet set, const ModelSetup& model1,
                           keepResiduals2);
 }
 
+std::int64_t countAnalysedVoxelsWith(InstructionSet set, const float* const* timeCourses,
+                                     std::int64_t voxelCount, std::int32_t nrOfVolumes,
+                                     float intensityFloor) {
+    if (nrOfVolumes < 1) return 0;  // no samples: no minimum can lie above the floor
+    float minimum[kSlabVoxels];
+    std::int64_t analysed = 0;
+    for (std::int64_t first = 0; first < voxelCount; first += kSlabVoxels) {
+        const auto count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(kSlabVoxels, voxelCount - first));
+        slabMinimum(set, timeCourses, nrOfVolumes, static_cast<std::int32_t>(first), count,
+                    minimum);
+        for (std::int32_t s = 0; s < count; ++s) analysed += minimum[s] > intensityFloor ? 1 : 0;
+    }
+    return analysed;
+}
+
+std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t voxelCount,
+                                 std::int32_t nrOfVolumes, float intensityFloor) {
+    return countAnalysedVoxelsWith(activeInstructionSet(), timeCourses, voxelCount, nrOfVolumes,
+                                   intensityFloor);
+}
+
 ComparisonResult analyseVoxels(const ModelSetup& model1, const ModelSetup& model2,
                                std::int32_t dimX, std::int32_t dimY, std::int32_t dimZ,
                                std::int32_t nrOfVolumes, const float* const* timeCourses,

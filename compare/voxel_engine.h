@@ -44,6 +44,15 @@ class VoxelEngine {
     TileJob job_;
 };
 
+// The voxels the comparison will analyse, counted by the engine's own minimum pass, slab by slab,
+// without fitting: the smallest sample of the time course (from volume 0 on, a later NaN passed
+// over) above intensityFloor. The processor's widest path counts unless `set` names one.
+std::int64_t countAnalysedVoxels(const float* const* timeCourses, std::int64_t voxelCount,
+                                 std::int32_t nrOfVolumes, float intensityFloor);
+std::int64_t countAnalysedVoxelsWith(InstructionSet set, const float* const* timeCourses,
+                                     std::int64_t voxelCount, std::int32_t nrOfVolumes,
+                                     float intensityFloor);
+
 // analyseVoxels on the given instruction-set path.
 ComparisonResult analyseVoxelsWith(InstructionSet set, const ModelSetup& model1,
                                    const ModelSetup& model2, std::int32_t dimX, std::int32_t dimY,

@@ -11,6 +11,7 @@
 #include "compare/memory_need.h"
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
+#include "compare/voxel_engine.h"
 #include "contract/dialog_parameters.h"
 #include "contract/intensity_floor.h"
 #include "platform/path_names.h"

@@ -4,27 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
-#include "contract/intensity_floor.h"
-
 namespace compare {
 namespace {
-
-// The voxel loop's rule: the smallest sample from volume 0 on above the floor, a NaN in volume 0
-// failing it and a later NaN passed over.
-TEST(MemoryNeed, CountsTheVoxelsTheLoopAnalyses) {
-    const float nan = std::nanf("");
-    std::vector<std::vector<float>> volumes{{500, 500, 100, nan, 500, 500},
-                                            {400, 99, 500, 500, nan, 100.5f},
-                                            {300, 500, 500, 500, 500, 101}};
-    const float* pointers[] = {volumes[0].data(), volumes[1].data(), volumes[2].data()};
-    // Voxels 0, 4 and 5.
-    EXPECT_EQ(countAnalysedVoxels(pointers, 6, 3, contract::kIntensityFloor), 3);
-}
 
 TEST(MemoryNeed, NamesWhatIsHeldAndHowMuch) {
     const std::vector<MemoryNeed> needs = comparisonNeeds(307200, 191175, 600, false, true);

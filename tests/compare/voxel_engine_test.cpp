@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -186,6 +187,9 @@ TEST_P(VoxelEngineTest, EveryPathMatchesTheReferenceBitForBit) {
             analyseVoxelsWith(set, model1, model2, c.dimX, c.dimY, c.dimZ, c.volumes,
                               timeCourses.data(), contract::kIntensityFloor, c.keep1, c.keep2);
         EXPECT_EQ(result.analysedVoxels, expected.analysedVoxels);
+        EXPECT_EQ(countAnalysedVoxelsWith(set, timeCourses.data(), voxels, c.volumes,
+                                          contract::kIntensityFloor),
+                  static_cast<std::int64_t>(expected.analysedVoxels.size()));
         EXPECT_TRUE(sameBits(result.tSNR1, expected.tSNR1));
         EXPECT_TRUE(sameBits(result.tSNR2, expected.tSNR2));
         EXPECT_TRUE(sameBits(result.R2adj1, expected.R2adj1));
@@ -216,6 +220,23 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"BadlyScaledDesigns", 156, 9, 7, 3, 4, 3, 7, 2, false, true, true, true},
         EngineCase{"MorePredictorsThanVolumes", 6, 9, 7, 1, 3, 2, 9, 2, false, true, true, true}),
     [](const ::testing::TestParamInfo<EngineCase>& info) { return info.param.name; });
+
+// The voxel loop's rule: the smallest sample from volume 0 on above the floor, a NaN in volume 0
+// failing it and a later NaN passed over.
+TEST(VoxelEngineCount, CountsTheVoxelsTheLoopAnalysesOnEveryPath) {
+    const float nan = std::nanf("");
+    std::vector<std::vector<float>> volumes{{500, 500, 100, nan, 500, 500},
+                                            {400, 99, 500, 500, nan, 100.5f},
+                                            {300, 500, 500, 500, 500, 101}};
+    const float* pointers[] = {volumes[0].data(), volumes[1].data(), volumes[2].data()};
+    for (InstructionSet set : kInstructionSets) {
+        if (!isSupported(set)) continue;
+        SCOPED_TRACE(instructionSetName(set));
+        // Voxels 0, 4 and 5.
+        EXPECT_EQ(countAnalysedVoxelsWith(set, pointers, 6, 3, contract::kIntensityFloor), 3);
+    }
+    EXPECT_EQ(countAnalysedVoxels(pointers, 6, 3, contract::kIntensityFloor), 3);
+}
 
 TEST(InstructionSetTest, WithoutAChoiceTheWidestSupportedPathRuns) {
     InstructionSet widest = InstructionSet::sse2;
