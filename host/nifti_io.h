@@ -13,6 +13,7 @@
 
 #include "host/atomic_file.h"
 #include "host/geometry.h"
+#include "host/nifti_header.h"
 #include "host/time_courses.h"
 
 namespace host {
@@ -50,6 +51,12 @@ struct ImageLabels {
 inline constexpr std::int16_t kIntentFTest = 4;         // F statistic, DF in intentP1/intentP2
 inline constexpr std::int16_t kIntentZScore = 5;        // N(0, 1) statistic
 inline constexpr std::int16_t kIntentLog10PValue = 24;  // −log10 p, stored positive
+
+// The header and extension flag of a float32 file of `geometry`'s size: a volume (rank 3, its
+// time unit and repetition time left out) or a run of `nrOfVolumes` volumes (rank 4). Sizes
+// beyond the rank are 1, the image starts at byte 352 and is stored unscaled.
+NiftiHeaderBytes niftiHeader(const Geometry& geometry, int rank, std::int32_t nrOfVolumes,
+                             const ImageLabels& labels);
 
 // Writes one 3D float32 volume of `geometry`'s size.
 void writeNiftiVolume(AtomicFile& file, const Geometry& geometry, const float* values,

@@ -6,19 +6,15 @@
 #include <nifti1_io.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <limits>
 #include <memory>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/nifti_data_type.h"
+#include "host/nifti_header.h"
 #include "host/nifti_io.h"
 #include "host/read_ahead.h"
 #include "host/run_file_stream.h"
@@ -26,9 +22,6 @@
 
 namespace host {
 namespace {
-
-constexpr int kNifti1HeaderSize = 348;
-constexpr int kNifti2HeaderSize = 540;
 
 // Bytes of the image handed from the inflating thread to the converting one at a time.
 constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
@@ -38,27 +31,12 @@ struct ImageFreer {
 };
 using ImageHandle = std::unique_ptr<nifti_image, ImageFreer>;
 
-// The decoded header, with the sizes as the file states them (nifti_clib turns a size of 0 into
-// 1, which would hide a run without volumes).
+// The decoded header, with the checked fields as the file states them (nifti_clib turns a size
+// of 0 into 1, which would hide a run without volumes).
 struct Header {
     ImageHandle image;
-    std::int16_t dim[8];
+    CheckedRunHeader checked;
 };
-
-std::int16_t byteSwapped(std::int16_t value) {
-    const auto u = static_cast<std::uint16_t>(value);
-    return static_cast<std::int16_t>((u >> 8) | (u << 8));
-}
-
-std::int32_t byteSwapped(std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    return static_cast<std::int32_t>((u >> 24) | ((u >> 8) & 0xff00u) | ((u << 8) & 0xff0000u) |
-                                     (u << 24));
-}
-
-float byteSwapped(float value) {
-    return std::bit_cast<float>(byteSwapped(std::bit_cast<std::int32_t>(value)));
-}
 
 class RunReader {
   public:
@@ -67,16 +45,17 @@ class RunReader {
     RunShape readShape() {
         open();
         const Header header = readHeader();
-        return RunShape{checkedGeometry(header), header.dim[4]};
+        return RunShape{geometryOf(*header.image, header.checked.dim), header.checked.dim[4]};
     }
 
     TimeCourses read() {
         open();
         const Header header = readHeader();
-        const Geometry geometry = checkedGeometry(header);
-        const std::int32_t nrOfVolumes = header.dim[4];
+        const Geometry geometry = geometryOf(*header.image, header.checked.dim);
+        const std::int32_t nrOfVolumes = header.checked.dim[4];
         const std::size_t count = geometry.voxelCount() * static_cast<std::size_t>(nrOfVolumes);
-        checkFileCanHold(*header.image, count);
+        checkFileCanHold(path_, count * header.checked.type->bytes,
+                         static_cast<std::uintmax_t>(header.checked.imageOffset));
         FloatBlock values = allocateFloats(count);
         readImage(*header.image, values.get(), count);
         return TimeCourses(geometry, nrOfVolumes, std::move(values));
@@ -113,91 +92,24 @@ class RunReader {
     }
 
     Header readHeader() {
-        nifti_1_header header{};
-        const std::size_t got = readSome(reinterpret_cast<unsigned char*>(&header), sizeof header,
+        NiftiHeaderBytes raw;
+        const std::size_t got = readSome(raw.data(), nifti1::kHeaderSize,
                                          "not a NIfTI-1 file: it cannot be read as gzip data");
-        if (got < sizeof header) {
-            fail("not a NIfTI-1 file: it holds " + std::to_string(got) +
-                 " bytes, a NIfTI-1 header needs 348");
-        }
-        if (header.sizeof_hdr == kNifti2HeaderSize ||
-            byteSwapped(header.sizeof_hdr) == kNifti2HeaderSize) {
-            fail("is a NIfTI-2 file; the host reads NIfTI-1");
-        }
-        if (header.sizeof_hdr != kNifti1HeaderSize &&
-            byteSwapped(header.sizeof_hdr) != kNifti1HeaderSize) {
-            fail("not a NIfTI-1 file: no NIfTI-1 header at its start");
-        }
-        if (std::memcmp(header.magic, "n+1", 4) != 0) {
-            fail("is not a single-file NIfTI-1 image (its magic is not \"n+1\")");
-        }
-        const bool swapped = header.sizeof_hdr != kNifti1HeaderSize;
-        Header decoded{nullptr, {}};
-        for (int axis = 0; axis < 8; ++axis) {
-            decoded.dim[axis] = swapped ? byteSwapped(header.dim[axis]) : header.dim[axis];
-        }
-        const std::int16_t datatype = swapped ? byteSwapped(header.datatype) : header.datatype;
         // nifti_clib complains on stderr, whatever its debug level, about a rank outside 1 to 7,
-        // a first size below 1 (for any rank) and an undefined data type, so the host says it
-        // first, in its own words.
-        const std::int16_t rank = decoded.dim[0];
-        if (rank < 0 || rank > 7) {
-            fail("not a NIfTI-1 file: its header gives " + std::to_string(rank) +
-                 " dimensions, NIfTI-1 allows at most 7");
-        }
-        if (rank < 4) {
-            fail("holds a " + std::to_string(rank) +
-                 "D image; a run needs 4 dimensions (x, y, z and time)");
-        }
-        if (decoded.dim[1] < 1) {
-            fail("has an invalid size " + std::to_string(decoded.dim[1]) + " along axis 1");
-        }
-        if (findNiftiDataType(datatype) == nullptr) {
-            fail("not a NIfTI-1 file: its data type code " + std::to_string(datatype) +
-                 " is none that NIfTI-1 defines for voxels");
-        }
-        // nifti_clib would silently move an offset inside the header to the header's end.
-        checkedImageOffset(path_, swapped ? byteSwapped(header.vox_offset) : header.vox_offset);
+        // a first size below 1 (for any rank) and an undefined data type, and would silently move
+        // an offset inside the header to the header's end, so the host checks first, in its own
+        // words.
+        Header decoded{nullptr, checkRunHeader(path_, raw, got)};
+        nifti_1_header header;
+        static_assert(sizeof header == nifti1::kHeaderSize);
+        std::memcpy(&header, raw.data(), sizeof header);
         decoded.image.reset(nifti_convert_nhdr2nim(header, path_.c_str()));
         if (!decoded.image) fail("not a NIfTI-1 file: its header is invalid");
         return decoded;
     }
 
-    Geometry checkedGeometry(const Header& header) const {
-        const std::int16_t* dim = header.dim;
-        const nifti_image& image = *header.image;
-        const int rank = dim[0];
-        for (int axis = 5; axis <= std::min(rank, 7); ++axis) {
-            if (dim[axis] != 1) {
-                fail("holds a " + std::to_string(rank) + "D image; a run has 4 dimensions");
-            }
-        }
-        for (int axis = 1; axis <= 3; ++axis) {
-            if (dim[axis] < 1) {
-                fail("has an invalid size " + std::to_string(dim[axis]) + " along axis " +
-                     std::to_string(axis));
-            }
-        }
-        if (dim[4] < 1) {
-            fail("holds no volumes (its time dimension is " + std::to_string(dim[4]) + ")");
-        }
-        constexpr auto kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max());
-        const std::int64_t voxels = std::int64_t{dim[1]} * dim[2] * dim[3];
-        const std::string size = std::to_string(dim[1]) + " x " + std::to_string(dim[2]) + " x " +
-                                 std::to_string(dim[3]);
-        if (voxels > kLimit) {
-            fail(size + " voxels are more than the 2147483647 a volume of the host can hold");
-        }
-        if (voxels * dim[4] > kLimit) {
-            fail(size + " voxels x " + std::to_string(dim[4]) +
-                 " volumes are more than the 2147483647 values a run of the host can hold");
-        }
-        const NiftiDataType* type = findNiftiDataType(image.datatype);
-        if (type == nullptr || type->convert == nullptr) {
-            fail(std::string("stores its values as ") + nifti_datatype_string(image.datatype) +
-                 ", which the host cannot convert to floats");
-        }
-
+    // The geometry of the decoded header, with the sizes as the file states them.
+    static Geometry geometryOf(const nifti_image& image, const std::int16_t (&dim)[8]) {
         Geometry geometry;
         for (int axis = 0; axis < 3; ++axis) geometry.dim[axis] = dim[axis + 1];
         geometry.voxelSize[0] = image.dx;
@@ -224,30 +136,6 @@ class RunReader {
             }
         }
         return geometry;
-    }
-
-    // A header of a few hundred bytes may state a run of gigabytes. Before that memory is taken,
-    // the file must be long enough for the image: a plain file must hold every byte of it, and
-    // a gzip file can hold at most what deflate's largest expansion (1032 to 1) makes of it.
-    void checkFileCanHold(const nifti_image& image, std::size_t count) const {
-        std::error_code error;
-        const std::uintmax_t fileBytes = std::filesystem::file_size(path_, error);
-        if (error) return;  // not a regular file: reading finds out
-        const std::uintmax_t imageBytes = count * findNiftiDataType(image.datatype)->bytes;
-        const auto offset = static_cast<std::uintmax_t>(image.iname_offset);
-        const std::string promise = "is truncated: its header promises " +
-                                    std::to_string(imageBytes) +
-                                    " bytes of image data after byte " + std::to_string(offset);
-        if (file_->compressed()) {
-            constexpr std::uintmax_t kLargestExpansion = 1032;
-            if (offset + imageBytes > fileBytes * kLargestExpansion) {
-                fail(promise + ", more than its " + std::to_string(fileBytes) +
-                     " compressed bytes can hold");
-            }
-        } else if (offset + imageBytes > fileBytes) {
-            fail(promise + ", it holds " +
-                 std::to_string(fileBytes > offset ? fileBytes - offset : 0));
-        }
     }
 
     // Moves to the byte `offset` of the data (from the start again when it lies behind).

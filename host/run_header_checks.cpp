@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -24,30 +25,13 @@ bool isGzip(const std::string& path) {
     return file.read(magic, 2) && magic[0] == '\x1f' && magic[1] == '\x8b';
 }
 
-}  // namespace
-
-void checkRunFileKind(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code unknown;  // a path that cannot be looked at is reported when it is opened
-    const fs::file_type type = fs::status(platform::nativePath(path), unknown).type();
-    if (type == fs::file_type::directory) fail(path, "is a folder, not a NIfTI file");
-    const char* kind = type == fs::file_type::fifo        ? "a named pipe"
-                       : type == fs::file_type::character ? "a device"
-                       : type == fs::file_type::block     ? "a device"
-                       : type == fs::file_type::socket    ? "a socket"
-                                                          : nullptr;
-    if (kind != nullptr) fail(path, std::string("is ") + kind + ", not a regular file");
-}
-
-void checkNiftiRank(const std::string& path, std::int16_t rank) {
+// `dim` as the header states it: rank, then the sizes along x, y, z, time and beyond.
+void checkRunShape(const std::string& path, const std::int16_t (&dim)[8]) {
+    const int rank = dim[0];
     if (rank < 0 || rank > 7) {
         fail(path, "not a NIfTI-1 file: its header gives " + std::to_string(rank) +
                        " dimensions, NIfTI-1 allows at most 7");
     }
-}
-
-void checkRunShape(const std::string& path, const std::int16_t (&dim)[8]) {
-    const int rank = dim[0];
     if (rank < 4) {
         fail(path, "holds a " + std::to_string(rank) +
                        "D image; a run needs 4 dimensions (x, y, z and time)");
@@ -79,6 +63,7 @@ void checkRunShape(const std::string& path, const std::int16_t (&dim)[8]) {
     }
 }
 
+// The byte at which the image starts, from the header's vox_offset.
 std::int64_t checkedImageOffset(const std::string& path, float voxOffset) {
     constexpr float kFirst = 352.0f;
     constexpr float kBeyondLast = 0x1p31f;
@@ -95,6 +80,62 @@ std::int64_t checkedImageOffset(const std::string& path, float voxOffset) {
                        "2147483647");
     }
     return static_cast<std::int64_t>(voxOffset);
+}
+
+}  // namespace
+
+void checkRunFileKind(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code unknown;  // a path that cannot be looked at is reported when it is opened
+    const fs::file_type type = fs::status(platform::nativePath(path), unknown).type();
+    if (type == fs::file_type::directory) fail(path, "is a folder, not a NIfTI file");
+    const char* kind = type == fs::file_type::fifo        ? "a named pipe"
+                       : type == fs::file_type::character ? "a device"
+                       : type == fs::file_type::block     ? "a device"
+                       : type == fs::file_type::socket    ? "a socket"
+                                                          : nullptr;
+    if (kind != nullptr) fail(path, std::string("is ") + kind + ", not a regular file");
+}
+
+CheckedRunHeader checkRunHeader(const std::string& path, NiftiHeaderBytes& header,
+                                std::size_t got) {
+    if (got < static_cast<std::size_t>(nifti1::kHeaderSize)) {
+        fail(path, "not a NIfTI-1 file: it holds " + std::to_string(got) +
+                       " bytes, a NIfTI-1 header needs 348");
+    }
+    header.setSwapped(false);
+    const auto size = header.at<std::int32_t>(nifti1::kSizeofHdr);
+    header.setSwapped(true);
+    const auto swappedSize = header.at<std::int32_t>(nifti1::kSizeofHdr);
+    if (size == nifti1::kNifti2HeaderSize || swappedSize == nifti1::kNifti2HeaderSize) {
+        fail(path, "is a NIfTI-2 file; the host reads NIfTI-1");
+    }
+    if (size != nifti1::kHeaderSize && swappedSize != nifti1::kHeaderSize) {
+        fail(path, "not a NIfTI-1 file: no NIfTI-1 header at its start");
+    }
+    if (std::memcmp(header.data() + nifti1::kMagic, "n+1", 4) != 0) {
+        fail(path, "is not a single-file NIfTI-1 image (its magic is not \"n+1\")");
+    }
+    header.setSwapped(size != nifti1::kHeaderSize);
+
+    CheckedRunHeader checked;
+    checked.swapped = header.swapped();
+    for (int axis = 0; axis < 8; ++axis) {
+        checked.dim[axis] = header.at<std::int16_t>(nifti1::kDim + 2 * axis);
+    }
+    checkRunShape(path, checked.dim);
+    const auto datatype = header.at<std::int16_t>(nifti1::kDatatype);
+    checked.type = findNiftiDataType(datatype);
+    if (checked.type == nullptr) {
+        fail(path, "not a NIfTI-1 file: its data type code " + std::to_string(datatype) +
+                       " is none that NIfTI-1 defines for voxels");
+    }
+    checked.imageOffset = checkedImageOffset(path, header.at<float>(nifti1::kVoxOffset));
+    if (checked.type->convert == nullptr) {
+        fail(path, std::string("stores its values as ") + checked.type->name +
+                       ", which the host cannot convert to floats");
+    }
+    return checked;
 }
 
 void checkFileCanHold(const std::string& path, std::uintmax_t imageBytes, std::uintmax_t offset) {

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,18 @@ std::function<void(const std::string&)> patched(std::size_t offset, std::vector<
     };
 }
 
+// `make`, then `value` at `offset` of the file it made: a header with two faults.
+template <typename T>
+std::function<void(const std::string&)> alsoPatched(std::function<void(const std::string&)> make,
+                                                    std::size_t offset, T value) {
+    return [=](const std::string& path) {
+        make(path);
+        std::string content = host_test::readFile(path);
+        std::memcpy(content.data() + offset, &value, sizeof value);
+        host_test::writeFile(path, content);
+    };
+}
+
 struct BadRunCase {
     const char* name;
     std::function<void(const std::string&)> make;  // creates the file at the path
@@ -252,6 +265,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"two_file_header", patched<char>(344, {'n', 'i', '1'}),
                    "is not a single-file NIfTI-1 image (its magic is not \"n+1\")"},
         BadRunCase{"three_d", patched<std::int16_t>(40, {3}),
+                   "holds a 3D image; a run needs 4 dimensions (x, y, z and time)"},
+        // A header with a second fault is refused for what matters most: it is not a run.
+        BadRunCase{"three_d_without_voxels_along_x", patched<std::int16_t>(40, {3, 0}),
+                   "holds a 3D image; a run needs 4 dimensions (x, y, z and time)"},
+        BadRunCase{"three_d_of_undefined_type",
+                   alsoPatched(patched<std::int16_t>(40, {3}), 70, std::int16_t{9999}),
+                   "holds a 3D image; a run needs 4 dimensions (x, y, z and time)"},
+        BadRunCase{"three_d_with_offset_inside_header",
+                   alsoPatched(patched<std::int16_t>(40, {3}), 108, 351.0f),
                    "holds a 3D image; a run needs 4 dimensions (x, y, z and time)"},
         BadRunCase{"rank_beyond_nifti", patched<std::int16_t>(40, {9}),
                    "not a NIfTI-1 file: its header gives 9 dimensions, NIfTI-1 allows at most 7"},
@@ -297,6 +319,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "is truncated: its header promises 4294705156 bytes of image data after byte "
                    "352, it holds 48"}),
     [](const testing::TestParamInfo<BadRunCase>& info) { return info.param.name; });
+
+// The offsets the host reads and writes the header at are those of nifti_clib's header record.
+TEST(NiftiHeader, FieldOffsetsAreThoseOfTheNifti1Header) {
+    EXPECT_EQ(nifti1::kSizeofHdr, offsetof(nifti_1_header, sizeof_hdr));
+    EXPECT_EQ(nifti1::kRegular, offsetof(nifti_1_header, regular));
+    EXPECT_EQ(nifti1::kDim, offsetof(nifti_1_header, dim));
+    EXPECT_EQ(nifti1::kIntentP1, offsetof(nifti_1_header, intent_p1));
+    EXPECT_EQ(nifti1::kIntentP2, offsetof(nifti_1_header, intent_p2));
+    EXPECT_EQ(nifti1::kIntentCode, offsetof(nifti_1_header, intent_code));
+    EXPECT_EQ(nifti1::kDatatype, offsetof(nifti_1_header, datatype));
+    EXPECT_EQ(nifti1::kBitpix, offsetof(nifti_1_header, bitpix));
+    EXPECT_EQ(nifti1::kPixdim, offsetof(nifti_1_header, pixdim));
+    EXPECT_EQ(nifti1::kVoxOffset, offsetof(nifti_1_header, vox_offset));
+    EXPECT_EQ(nifti1::kSclSlope, offsetof(nifti_1_header, scl_slope));
+    EXPECT_EQ(nifti1::kSclInter, offsetof(nifti_1_header, scl_inter));
+    EXPECT_EQ(nifti1::kXyztUnits, offsetof(nifti_1_header, xyzt_units));
+    EXPECT_EQ(nifti1::kCalMax, offsetof(nifti_1_header, cal_max));
+    EXPECT_EQ(nifti1::kCalMin, offsetof(nifti_1_header, cal_min));
+    EXPECT_EQ(nifti1::kDescrip, offsetof(nifti_1_header, descrip));
+    EXPECT_EQ(nifti1::kDescripSize, sizeof(nifti_1_header::descrip));
+    EXPECT_EQ(nifti1::kQformCode, offsetof(nifti_1_header, qform_code));
+    EXPECT_EQ(nifti1::kSformCode, offsetof(nifti_1_header, sform_code));
+    EXPECT_EQ(nifti1::kQuatern, offsetof(nifti_1_header, quatern_b));
+    EXPECT_EQ(nifti1::kQoffset, offsetof(nifti_1_header, qoffset_x));
+    EXPECT_EQ(nifti1::kSrow, offsetof(nifti_1_header, srow_x));
+    EXPECT_EQ(nifti1::kMagic, offsetof(nifti_1_header, magic));
+    EXPECT_EQ(static_cast<std::size_t>(nifti1::kHeaderSize), sizeof(nifti_1_header));
+}
 
 TEST(NiftiReader, RefusesATruncatedCompressedRun) {
     TempFolder folder;
