@@ -1,52 +1,41 @@
 #include "host/demo/nifti_run_writer.h"
 
-#include <nifti1_io.h>
+#include <nifti1.h>
 #include <zlib.h>
 
-#include <cstring>
-#include <memory>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "host/atomic_file.h"
+#include "host/nifti_io.h"
 
 namespace host::demo {
 namespace {
 
-struct NiftiImageFree {
-    void operator()(nifti_image* image) const { nifti_image_free(image); }
-};
-
-// The header that nifti_clib derives from an image record with our geometry.
-nifti_1_header runHeader(const RunGeometry& geometry, const std::string& description) {
-    const int dims[8] = {4, geometry.dimX, geometry.dimY, geometry.dimZ, geometry.volumes, 1, 1, 1};
-    std::unique_ptr<nifti_image, NiftiImageFree> image(
-        nifti_make_new_nim(dims, NIFTI_TYPE_FLOAT32, 0));
-    if (!image) throw std::bad_alloc();
+// The host's header of a float32 run with our geometry: isotropic voxels, axes along right,
+// anterior and superior, with the centre of the grid at the origin in both transforms.
+NiftiHeaderBytes runHeader(const RunGeometry& geometry, const std::string& description) {
     const auto size = static_cast<float>(geometry.voxelSize);
-    image->dx = image->dy = image->dz = size;
-    image->pixdim[1] = image->pixdim[2] = image->pixdim[3] = size;
-    image->dt = image->pixdim[4] = static_cast<float>(geometry.repetitionTime);
-    image->xyz_units = NIFTI_UNITS_MM;
-    image->time_units = NIFTI_UNITS_SEC;
-    image->scl_slope = 1.0f;
-    image->scl_inter = 0.0f;
-    // Axes along right, anterior and superior, with the centre of the grid at the origin.
-    image->qform_code = NIFTI_XFORM_SCANNER_ANAT;
-    image->sform_code = NIFTI_XFORM_SCANNER_ANAT;
-    image->quatern_b = image->quatern_c = image->quatern_d = 0.0f;
-    image->qfac = 1.0f;
-    image->qoffset_x = -0.5f * static_cast<float>(geometry.dimX - 1) * size;
-    image->qoffset_y = -0.5f * static_cast<float>(geometry.dimY - 1) * size;
-    image->qoffset_z = -0.5f * static_cast<float>(geometry.dimZ - 1) * size;
-    image->qto_xyz = nifti_quatern_to_mat44(0.0f, 0.0f, 0.0f, image->qoffset_x, image->qoffset_y,
-                                            image->qoffset_z, size, size, size, 1.0f);
-    image->sto_xyz = image->qto_xyz;
-    image->nifti_type = NIFTI_FTYPE_NIFTI1_1;
-    image->iname_offset = 352;
-    std::strncpy(image->descrip, description.c_str(), sizeof image->descrip - 1);
-    image->descrip[sizeof image->descrip - 1] = '\0';
-    return nifti_convert_nim2nhdr(image.get());
+    Geometry grid;
+    grid.dim[0] = geometry.dimX;
+    grid.dim[1] = geometry.dimY;
+    grid.dim[2] = geometry.dimZ;
+    grid.voxelSize[0] = grid.voxelSize[1] = grid.voxelSize[2] = size;
+    grid.repetitionTime = static_cast<float>(geometry.repetitionTime);
+    grid.xyztUnits = NIFTI_UNITS_MM | NIFTI_UNITS_SEC;
+    grid.qformCode = grid.sformCode = NIFTI_XFORM_SCANNER_ANAT;
+    for (int axis = 0; axis < 3; ++axis) {
+        grid.qoffset[axis] = -0.5f * static_cast<float>(grid.dim[axis] - 1) * size;
+        grid.srow[axis][axis] = size;
+        grid.srow[axis][3] = grid.qoffset[axis];
+    }
+    NiftiHeaderBytes header = niftiHeader(grid, 4, geometry.volumes, ImageLabels{});
+    // The demo files have always stated no sizes beyond the rank (0, where the host writes 1);
+    // kept, so that a seed gives the same files as ever.
+    for (int axis = 5; axis <= 7; ++axis) header.put<std::int16_t>(nifti1::kDim + 2 * axis, 0);
+    header.putText(nifti1::kDescrip, description.c_str(), nifti1::kDescripSize);
+    return header;
 }
 
 // Bytes on their way into the file, through a gzip stream when the name asks for one.
@@ -111,13 +100,11 @@ void writeRunNifti(const RunGeometry& geometry, std::span<const float> timeCours
                                     std::to_string(timeCourses.size()) +
                                     " values do not make whole volumes of the run's geometry");
     }
-    const nifti_1_header header = runHeader(geometry, description);
-    const char extender[4] = {0, 0, 0, 0};
+    const NiftiHeaderBytes header = runHeader(geometry, description);
 
     AtomicFile file(path.string());
     Output output(file, path.extension() == ".gz");
-    output.write(&header, sizeof header);
-    output.write(extender, sizeof extender);
+    output.write(header.data(), nifti1::kImageOffset);
     output.write(timeCourses.data(), timeCourses.size_bytes());
     output.finish();
     file.commit();
