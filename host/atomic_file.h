@@ -39,7 +39,6 @@ class AtomicFile {
     void commit();
 
     const std::string& target() const { return target_; }
-    const std::string& temporaryPath() const { return temporary_; }
 
   private:
     void writeLarge(const unsigned char* data, std::size_t size);

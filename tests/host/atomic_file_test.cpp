@@ -90,7 +90,7 @@ TEST(AtomicFile, LeftoverTemporaryFilesOfTheSameNameArePassedBy) {
     std::string probe;
     {
         AtomicFile file(folder.path("map.map"));
-        probe = file.temporaryPath();
+        probe = folder.path(folder.fileNames().at(0));  // its temporary file, the only one there
     }
     const std::size_t dash = probe.rfind('-');
     const int counter = std::stoi(probe.substr(dash + 1));
