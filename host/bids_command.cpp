@@ -10,7 +10,7 @@
 #include "host/bids/run_designer.h"
 #include "host/bids/slurm_script.h"
 #include "host/bids/summary_table.h"
-#include "host/command_line.h"
+#include "host/exit_status.h"
 #include "host/module_loader.h"
 
 namespace host {

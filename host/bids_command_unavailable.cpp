@@ -1,5 +1,5 @@
 #include "host/bids_command.h"
-#include "host/command_line.h"
+#include "host/exit_status.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "contract/dialog_parameters.h"
-#include "host/command_line.h"
+#include "host/exit_status.h"
 
 namespace host {
 namespace {

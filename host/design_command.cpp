@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "host/atomic_file.h"
-#include "host/command_line.h"
 #include "host/design/design_error.h"
 #include "host/design/run_designs.h"
+#include "host/exit_status.h"
 #include "host/nifti_io.h"
 #include "platform/native_path.h"
 

@@ -8,7 +8,6 @@
 #include "host/bids/output_files.h"
 #include "host/bids/run_metrics.h"
 #include "host/bids/run_statistics.h"
-#include "host/command_line.h"
 #include "host/compare_command.h"
 #include "host/plugin_session.h"
 
