@@ -21,8 +21,8 @@
 
 #include "bench/peak_mul_add.h"
 #include "compare/instruction_set.h"
-#include "host/atomic_file.h"
-#include "host/run_file_stream.h"
+#include "host/files/atomic_file.h"
+#include "host/run/run_file_stream.h"
 
 namespace {
 

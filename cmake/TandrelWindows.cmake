@@ -4,7 +4,7 @@
 # runs the package.
 
 # nifti_clib has no MinGW build. The Windows host reads runs with its own NIfTI-1 reader over
-# zlib (host/nifti_reader_zlib.cpp; its writer needs no library), so zlib is all it links. zlib
+# zlib (host/run/nifti_reader_zlib.cpp; its writer needs no library), so zlib is all it links. zlib
 # is linked in, like the compiler's run-time.
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)

@@ -4,7 +4,7 @@
 
 #include "host/bids/output_files.h"
 #include "host/bids/summary_table.h"
-#include "host/version.h"
+#include "host/commands/version.h"
 
 namespace host::bids {
 

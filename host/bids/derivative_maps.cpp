@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "contract/plugin_outputs.h"
-#include "host/atomic_file.h"
 #include "host/bids/output_files.h"
+#include "host/files/atomic_file.h"
 #include "host/stats/stats_json.h"
 
 namespace host::bids {

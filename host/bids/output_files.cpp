@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 namespace host::bids {
 namespace {

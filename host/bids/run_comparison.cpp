@@ -3,13 +3,13 @@
 #include <sstream>
 
 #include "contract/dialog_parameters.h"
-#include "host/atomic_file.h"
 #include "host/bids/derivative_maps.h"
 #include "host/bids/output_files.h"
 #include "host/bids/run_metrics.h"
 #include "host/bids/run_statistics.h"
-#include "host/compare_command.h"
-#include "host/plugin_session.h"
+#include "host/commands/compare_command.h"
+#include "host/commands/plugin_session.h"
+#include "host/files/atomic_file.h"
 
 namespace host::bids {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "host/bids/derivative_maps.h"
 #include "host/bids/output_files.h"
+#include "host/commands/design_command.h"
 #include "host/design/run_designs.h"
 #include "host/design/tsv_table.h"
-#include "host/design_command.h"
 
 namespace host::bids {
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "host/bids/derivative_maps.h"
-#include "host/run_summary.h"
+#include "host/services/run_summary.h"
 
 namespace host::bids {
 namespace {

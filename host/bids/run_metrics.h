@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/bids/summary_table.h"
-#include "host/save_listener.h"
+#include "host/services/save_listener.h"
 
 namespace host::bids {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "host/atomic_file.h"
 #include "host/design/design_error.h"
+#include "host/files/atomic_file.h"
 #include "platform/native_path.h"
 
 namespace host::design {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "host/geometry.h"
+#include "host/run/geometry.h"
 
 namespace host::preview {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 namespace host::preview {
 

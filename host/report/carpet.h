@@ -8,7 +8,7 @@
 
 #include "host/preview/canvas.h"
 #include "host/report/report_inputs.h"
-#include "host/time_courses.h"
+#include "host/run/time_courses.h"
 
 namespace host::report {
 

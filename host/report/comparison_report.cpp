@@ -1,7 +1,7 @@
 #include "host/report/comparison_report.h"
 
 #include "contract/plugin_outputs.h"
-#include "host/atomic_file.h"
+#include "host/files/atomic_file.h"
 #include "host/report/html_text.h"
 #include "host/report/report_sections.h"
 #include "platform/path_names.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/report/report_inputs.h"
-#include "host/run_summary.h"
-#include "host/save_listener.h"
-#include "host/time_courses.h"
+#include "host/run/time_courses.h"
+#include "host/services/run_summary.h"
+#include "host/services/save_listener.h"
 
 namespace host::report {
 

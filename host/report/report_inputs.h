@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/geometry.h"
-#include "host/run_summary.h"
-#include "host/save_listener.h"
+#include "host/run/geometry.h"
+#include "host/services/run_summary.h"
+#include "host/services/save_listener.h"
 #include "host/stats/comparison_statistics.h"
 
 namespace host::report {

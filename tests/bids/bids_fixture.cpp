@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/demo/demo_dataset.h"
-#include "host/demo/demo_run.h"
+#include "demo/demo_dataset.h"
+#include "demo/demo_run.h"
 
 namespace bids_test {
 namespace {

@@ -10,11 +10,11 @@
 
 #include <cmath>
 
-#include "host/atomic_file.h"
 #include "host/bids/dataset_files.h"
 #include "host/bids/progress.h"
 #include "host/bids/run_metrics.h"
 #include "host/bids/summary_table.h"
+#include "host/files/atomic_file.h"
 #include "tests/host/host_test_support.h"
 
 namespace host::bids {

@@ -1,4 +1,4 @@
-#include "host/demo/demo_files.h"
+#include "demo/demo_files.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/demo/demo_run.h"
+#include "demo/demo_run.h"
 #include "tests/host/host_test_support.h"
 #include "tests/host/process_runner.h"
 

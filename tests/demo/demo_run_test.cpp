@@ -1,4 +1,4 @@
-#include "host/demo/demo_run.h"
+#include "demo/demo_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/demo/nifti_run_writer.h"
+#include "demo/nifti_run_writer.h"
 
 #include <gtest/gtest.h>
 #include <nifti1_io.h>

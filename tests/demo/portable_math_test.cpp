@@ -1,4 +1,4 @@
-#include "host/demo/portable_math.h"
+#include "demo/portable_math.h"
 
 #include <gtest/gtest.h>
 

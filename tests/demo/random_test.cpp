@@ -1,4 +1,4 @@
-#include "host/demo/random.h"
+#include "demo/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/demo/sdm_writer.h"
+#include "demo/sdm_writer.h"
 
 #include <gtest/gtest.h>
 

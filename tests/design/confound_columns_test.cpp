@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/demo/bids_run_files.h"
+#include "demo/bids_run_files.h"
 #include "host/design/design_error.h"
 
 namespace host::design {

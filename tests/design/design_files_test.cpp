@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/demo/demo_files.h"
+#include "demo/demo_files.h"
 #include "host/design/run_designs.h"
 #include "sdm/design_matrix.h"
 #include "tests/host/host_test_support.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
-#include "host/console.h"
-#include "host/host_context.h"
+#include "host/cli/command_line.h"
+#include "host/services/console.h"
+#include "host/services/host_context.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

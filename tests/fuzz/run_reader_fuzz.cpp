@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "host/atomic_file.h"
-#include "host/fmr_document.h"
-#include "host/fmr_file.h"
-#include "host/nifti_io.h"
+#include "host/document/fmr_document.h"
+#include "host/files/atomic_file.h"
+#include "host/run/fmr_file.h"
+#include "host/run/nifti_io.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace {

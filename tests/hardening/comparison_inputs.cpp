@@ -1,6 +1,6 @@
 #include "tests/hardening/comparison_inputs.h"
 
-#include "host/demo/demo_files.h"
+#include "demo/demo_files.h"
 
 namespace hardening {
 

@@ -1,4 +1,4 @@
-#include "host/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/temporary_files.h"
+#include "host/files/temporary_files.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {

@@ -1,9 +1,9 @@
-#include "host/compare_command.h"
+#include "host/commands/compare_command.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 #include "tests/host/parsed_command_line.h"
 
 namespace host {

@@ -1,11 +1,11 @@
-#include "host/design_command.h"
+#include "host/commands/design_command.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 #include "tests/host/parsed_command_line.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/dialog_parameters.h"
+#include "host/services/dialog_parameters.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

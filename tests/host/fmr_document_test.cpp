@@ -1,4 +1,4 @@
-#include "host/fmr_document.h"
+#include "host/document/fmr_document.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/atomic_file.h"
-#include "host/nifti_io.h"
+#include "host/files/atomic_file.h"
+#include "host/run/nifti_io.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {

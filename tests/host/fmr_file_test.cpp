@@ -1,4 +1,4 @@
-#include "host/fmr_file.h"
+#include "host/run/fmr_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "host/fmr_map.h"
+#include "host/document/fmr_map.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "host/nifti_io.h"
+#include "host/run/nifti_io.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {

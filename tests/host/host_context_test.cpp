@@ -1,4 +1,4 @@
-#include "host/host_context.h"
+#include "host/services/host_context.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/nifti_io.h"
+#include "host/run/nifti_io.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {

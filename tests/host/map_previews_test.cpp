@@ -1,4 +1,4 @@
-#include "host/map_previews.h"
+#include "host/listeners/map_previews.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/atomic_file.h"
+#include "host/files/atomic_file.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {

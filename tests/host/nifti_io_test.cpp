@@ -1,4 +1,4 @@
-#include "host/nifti_io.h"
+#include "host/run/nifti_io.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 
 namespace host_test {
 

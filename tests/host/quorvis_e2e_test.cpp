@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "host/fmr_document.h"
+#include "host/document/fmr_document.h"
 #include "tests/host/host_test_support.h"
 #include "tests/host/process_runner.h"
 

@@ -1,4 +1,4 @@
-#include "host/run_summary.h"
+#include "host/services/run_summary.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

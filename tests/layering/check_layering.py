@@ -22,6 +22,7 @@ ALLOWED = {
     "contract": {"contract", "platform"},
     "plugin": {"plugin", "contract", "compare", "sdm", "numerics", "platform"},
     "host": {"host", "contract", "sdm", "numerics", "platform"},
+    "demo": {"demo", "host"},
 }
 FREE = {"bench", "tests"}
 SOURCE_SUFFIXES = (".h", ".cpp")

@@ -17,7 +17,7 @@
 #include "compare/model_setup.h"
 #include "compare/voxel_analysis.h"
 #include "contract/intensity_floor.h"
-#include "host/demo/demo_files.h"
+#include "demo/demo_files.h"
 #include "plugin/map_output.h"
 #include "tests/compare/test_data.h"
 #include "tests/sdm/sdm_files.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/atomic_file.h"
+#include "host/files/atomic_file.h"
 #include "host/preview/colour_scale.h"
 
 namespace host::preview {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/geometry.h"
 #include "host/preview/bitmap_font.h"
 #include "host/preview/display_orientation.h"
 #include "host/preview/preview.h"
+#include "host/run/geometry.h"
 
 namespace host::preview {
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "host/fmr_map.h"
+#include "host/document/fmr_map.h"
 #include "host/report/base64.h"
 #include "host/report/comparison_report.h"
 #include "host/report/design_summary.h"
 #include "host/report/report_collector.h"
 #include "host/report/report_sections.h"
 #include "host/report/robust_range.h"
-#include "host/run_summary.h"
+#include "host/services/run_summary.h"
 #include "tests/host/host_test_support.h"
 
 namespace host::report {

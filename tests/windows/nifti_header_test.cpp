@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "host/nifti_io.h"
+#include "host/run/nifti_io.h"
 #include "tests/host/host_test_support.h"
 
 namespace host {
