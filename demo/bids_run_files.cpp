@@ -8,7 +8,7 @@
 
 #include "demo/random.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -214,4 +214,4 @@ std::string sidecarText(const DemoRun& run) {
            "  \"Description\": \"Tandrel demo run: a block design with head motion\"\n}\n";
 }
 
-}  // namespace host::demo
+}  // namespace demo

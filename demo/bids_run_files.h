@@ -9,7 +9,7 @@
 
 #include "demo/demo_run.h"
 
-namespace host::demo {
+namespace demo {
 
 // Events: one row per task block (onset, duration, trial_type "task", and a response_time column
 // of n/a, as tables with extra columns have).
@@ -26,4 +26,4 @@ std::string confoundsText(const DemoRun& run, std::uint64_t seed);
 // The sidecar: RepetitionTime, TaskName and a few acquisition keys.
 std::string sidecarText(const DemoRun& run);
 
-}  // namespace host::demo
+}  // namespace demo

@@ -6,7 +6,7 @@
 #include "demo/demo_files.h"
 #include "demo/nifti_run_writer.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,4 +106,4 @@ std::vector<fs::path> writeDemoDataset(const DemoOptions& options, const fs::pat
     return bolds;
 }
 
-}  // namespace host::demo
+}  // namespace demo

@@ -12,7 +12,7 @@
 
 #include "demo/demo_run.h"
 
-namespace host::demo {
+namespace demo {
 
 struct DatasetRun {
     std::string subject;
@@ -32,4 +32,4 @@ std::vector<std::filesystem::path> writeDemoDataset(const DemoOptions& options,
                                                     const std::filesystem::path& root,
                                                     int subjects = 3);
 
-}  // namespace host::demo
+}  // namespace demo

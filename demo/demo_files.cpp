@@ -6,9 +6,9 @@
 #include "demo/bids_run_files.h"
 #include "host/files/atomic_file.h"
 
-namespace host::demo {
+namespace demo {
 void writeText(const std::filesystem::path& path, const std::string& text) {
-    AtomicFile file(path.string());
+    host::AtomicFile file(path.string());
     file.write(text.data(), text.size());
     file.commit();
 }
@@ -46,4 +46,4 @@ DemoFiles writeDemoData(const DemoOptions& options, const std::filesystem::path&
     return files;
 }
 
-}  // namespace host::demo
+}  // namespace demo

@@ -8,7 +8,7 @@
 
 #include "demo/demo_run.h"
 
-namespace host::demo {
+namespace demo {
 
 struct DemoFiles {
     std::filesystem::path run;        // <prefix>_bold.nii.gz
@@ -30,4 +30,4 @@ DemoFiles demoFileNames(const std::filesystem::path& folder, const std::string& 
 DemoFiles writeDemoData(const DemoOptions& options, const std::filesystem::path& folder,
                         const std::string& prefix);
 
-}  // namespace host::demo
+}  // namespace demo

@@ -10,7 +10,7 @@
 #include "demo/random.h"
 #include "demo/regressors.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 constexpr double kVoxelSize = 3.0;
@@ -197,4 +197,4 @@ DemoRun makeDemoRun(const DemoOptions& options) {
     return run;
 }
 
-}  // namespace host::demo
+}  // namespace demo

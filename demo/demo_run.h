@@ -11,7 +11,7 @@
 #include "demo/nifti_run_writer.h"
 #include "demo/sdm_writer.h"
 
-namespace host::demo {
+namespace demo {
 
 struct DemoOptions {
     int dimX = 64;
@@ -45,4 +45,4 @@ struct DemoRun {
 // 4 ... 1024, volumes 10 ... 100000, at most 2^31 values in the run).
 DemoRun makeDemoRun(const DemoOptions& options);
 
-}  // namespace host::demo
+}  // namespace demo

@@ -5,7 +5,7 @@
 
 #include "demo/portable_math.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 constexpr double kBackground = 30.0;
@@ -83,4 +83,4 @@ double HeadPhantom::activation(const Point& p) const {
     return std::min(weight, 1.0);
 }
 
-}  // namespace host::demo
+}  // namespace demo

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace host::demo {
+namespace demo {
 
 using Point = std::array<double, 3>;
 
@@ -31,4 +31,4 @@ class HeadPhantom {
     std::array<Point, 2> blobs_;
 };
 
-}  // namespace host::demo
+}  // namespace demo

@@ -12,7 +12,7 @@
 #include "demo/demo_files.h"
 
 int main(int argc, char** argv) {
-    host::demo::DemoOptions options;
+    demo::DemoOptions options;
     std::string folder;
     std::string prefix = "demo";
     std::array<int, 3> dims{options.dimX, options.dimY, options.dimZ};
@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
     options.dimZ = dims[2];
     try {
         if (dataset) {
-            const auto bolds = host::demo::writeDemoDataset(options, folder, subjects);
+            const auto bolds = demo::writeDemoDataset(options, folder, subjects);
             std::cout << "study:   " << folder << " (" << bolds.size() << " preprocessed runs in "
                       << folder << "/derivatives/fmriprep)\n";
             return 0;
         }
-        const auto files = host::demo::writeDemoData(options, folder, prefix);
+        const auto files = demo::writeDemoData(options, folder, prefix);
         std::cout << "run:     " << files.run.string() << "\n"
                   << "model 1: " << files.taskModel.string() << "\n"
                   << "model 2: " << files.fullModel.string() << "\n"

@@ -10,14 +10,14 @@
 #include "host/files/atomic_file.h"
 #include "host/run/nifti_io.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 // The host's header of a float32 run with our geometry: isotropic voxels, axes along right,
 // anterior and superior, with the centre of the grid at the origin in both transforms.
-NiftiHeaderBytes runHeader(const RunGeometry& geometry, const std::string& description) {
+host::NiftiHeaderBytes runHeader(const RunGeometry& geometry, const std::string& description) {
     const auto size = static_cast<float>(geometry.voxelSize);
-    Geometry grid;
+    host::Geometry grid;
     grid.dim[0] = geometry.dimX;
     grid.dim[1] = geometry.dimY;
     grid.dim[2] = geometry.dimZ;
@@ -30,18 +30,21 @@ NiftiHeaderBytes runHeader(const RunGeometry& geometry, const std::string& descr
         grid.srow[axis][axis] = size;
         grid.srow[axis][3] = grid.qoffset[axis];
     }
-    NiftiHeaderBytes header = niftiHeader(grid, 4, geometry.volumes, ImageLabels{});
+    host::NiftiHeaderBytes header =
+        host::niftiHeader(grid, 4, geometry.volumes, host::ImageLabels{});
     // The demo files have always stated no sizes beyond the rank (0, where the host writes 1);
     // kept, so that a seed gives the same files as ever.
-    for (int axis = 5; axis <= 7; ++axis) header.put<std::int16_t>(nifti1::kDim + 2 * axis, 0);
-    header.putText(nifti1::kDescrip, description.c_str(), nifti1::kDescripSize);
+    for (int axis = 5; axis <= 7; ++axis) {
+        header.put<std::int16_t>(host::nifti1::kDim + 2 * axis, 0);
+    }
+    header.putText(host::nifti1::kDescrip, description.c_str(), host::nifti1::kDescripSize);
     return header;
 }
 
 // Bytes on their way into the file, through a gzip stream when the name asks for one.
 class Output {
   public:
-    Output(AtomicFile& file, bool compress) : file_(file), compress_(compress) {
+    Output(host::AtomicFile& file, bool compress) : file_(file), compress_(compress) {
         // Huffman coding alone: noisy voxel values hold few repeated strings, so searching for
         // them costs several times the time for a few percent. Window bits 15 + 16 select the
         // gzip wrapper, with a zero time stamp: the same data always give the same bytes.
@@ -83,7 +86,7 @@ class Output {
         } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     }
 
-    AtomicFile& file_;
+    host::AtomicFile& file_;
     bool compress_;
     z_stream stream_{};
     std::vector<Bytef> buffer_ = std::vector<Bytef>(1 << 18);
@@ -100,14 +103,14 @@ void writeRunNifti(const RunGeometry& geometry, std::span<const float> timeCours
                                     std::to_string(timeCourses.size()) +
                                     " values do not make whole volumes of the run's geometry");
     }
-    const NiftiHeaderBytes header = runHeader(geometry, description);
+    const host::NiftiHeaderBytes header = runHeader(geometry, description);
 
-    AtomicFile file(path.string());
+    host::AtomicFile file(path.string());
     Output output(file, path.extension() == ".gz");
-    output.write(header.data(), nifti1::kImageOffset);
+    output.write(header.data(), host::nifti1::kImageOffset);
     output.write(timeCourses.data(), timeCourses.size_bytes());
     output.finish();
     file.commit();
 }
 
-}  // namespace host::demo
+}  // namespace demo

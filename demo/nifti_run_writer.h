@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace host::demo {
+namespace demo {
 
 struct RunGeometry {
     int dimX = 0;
@@ -31,4 +31,4 @@ struct RunGeometry {
 void writeRunNifti(const RunGeometry& geometry, std::span<const float> timeCourses,
                    const std::filesystem::path& path, const std::string& description);
 
-}  // namespace host::demo
+}  // namespace demo

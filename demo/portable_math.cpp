@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 constexpr double kLn2 = 0.69314718055994530942;
@@ -63,4 +63,4 @@ double portableLog(double x) {
     return 2.0 * s * sum + e * kLn2;
 }
 
-}  // namespace host::demo
+}  // namespace demo

@@ -4,7 +4,7 @@
 // differ between builds; these versions give the same bits wherever IEEE doubles are used
 // without contraction.
 
-namespace host::demo {
+namespace demo {
 
 // e^x; 0 below -745, +infinity above 709.
 double portableExp(double x);
@@ -12,4 +12,4 @@ double portableExp(double x);
 // ln x for finite x > 0; x <= 0 gives NaN.
 double portableLog(double x);
 
-}  // namespace host::demo
+}  // namespace demo

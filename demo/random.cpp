@@ -4,7 +4,7 @@
 
 #include "demo/portable_math.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 std::uint64_t splitmix64(std::uint64_t& x) {
@@ -61,4 +61,4 @@ double Random::normal() {
     return u * scale;
 }
 
-}  // namespace host::demo
+}  // namespace demo

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace host::demo {
+namespace demo {
 
 class Random {
   public:
@@ -24,4 +24,4 @@ class Random {
     bool hasSpare_ = false;
 };
 
-}  // namespace host::demo
+}  // namespace demo

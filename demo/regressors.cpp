@@ -5,7 +5,7 @@
 
 #include "demo/portable_math.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 constexpr double kMotionRms = 0.2;
@@ -103,4 +103,4 @@ std::vector<double> linearDrift(int volumes, bool raw) {
     return drift;
 }
 
-}  // namespace host::demo
+}  // namespace demo

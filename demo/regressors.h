@@ -8,7 +8,7 @@
 
 #include "demo/random.h"
 
-namespace host::demo {
+namespace demo {
 
 // Canonical double-gamma haemodynamic response at `seconds` after a brief stimulus: a gamma
 // density of shape 6 (peak near 5 s, mean 6 s) minus one sixth of a gamma density of shape 16
@@ -27,4 +27,4 @@ std::array<std::vector<double>, 6> motionParameters(int volumes, Random& random)
 // A straight line over the run: 0 ... volumes - 1 when `raw`, else centred and scaled to [-1, 1].
 std::vector<double> linearDrift(int volumes, bool raw);
 
-}  // namespace host::demo
+}  // namespace demo

@@ -6,7 +6,7 @@
 
 #include "host/files/atomic_file.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 constexpr int kValueWidth = 9;
@@ -95,9 +95,9 @@ std::string sdmText(const Design& design) {
 
 void writeSdm(const Design& design, const std::filesystem::path& path) {
     const std::string text = sdmText(design);
-    AtomicFile file(path.string());
+    host::AtomicFile file(path.string());
     file.write(text.data(), text.size());
     file.commit();
 }
 
-}  // namespace host::demo
+}  // namespace demo

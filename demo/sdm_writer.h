@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace host::demo {
+namespace demo {
 
 struct Predictor {
     std::string name;
@@ -44,4 +44,4 @@ std::string sdmText(const Design& design);
 // Writes sdmText atomically; throws host::WriteError naming the path when it cannot.
 void writeSdm(const Design& design, const std::filesystem::path& path);
 
-}  // namespace host::demo
+}  // namespace demo

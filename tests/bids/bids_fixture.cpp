@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-host::demo::DemoOptions fixtureSize() {
-    host::demo::DemoOptions options;
+demo::DemoOptions fixtureSize() {
+    demo::DemoOptions options;
     options.dimX = 12;
     options.dimY = 12;
     options.dimZ = 6;
@@ -23,7 +23,7 @@ host::demo::DemoOptions fixtureSize() {
 // The study's runs in order, by file name: a run's index gives its seed.
 std::vector<std::string> runNames() {
     std::vector<std::string> names;
-    for (const host::demo::DatasetRun& run : host::demo::datasetRuns()) {
+    for (const demo::DatasetRun& run : demo::datasetRuns()) {
         std::string name = "sub-" + run.subject;
         if (!run.session.empty()) name += "_ses-" + run.session;
         names.push_back(name + "_task-blocks_run-" + std::to_string(run.run) + "_");
@@ -34,7 +34,7 @@ std::vector<std::string> runNames() {
 }  // namespace
 
 std::vector<fs::path> writeFixtureDataset(const fs::path& root) {
-    return host::demo::writeDemoDataset(fixtureSize(), root);
+    return demo::writeDemoDataset(fixtureSize(), root);
 }
 
 host::bids::DesignMaker fixtureDesigns() {
@@ -46,11 +46,11 @@ host::bids::DesignMaker fixtureDesigns() {
         });
         if (found == names.end()) throw host::bids::RunFailure(file + ": not a run of the study");
         const auto index = static_cast<std::size_t>(found - names.begin());
-        host::demo::DemoOptions options = fixtureSize();
+        demo::DemoOptions options = fixtureSize();
         options.seed += index;
-        const host::demo::DemoRun demo = host::demo::makeDemoRun(options);
-        host::demo::writeSdm(demo.taskModel, work / "model1.sdm");
-        host::demo::writeSdm(demo.fullModel, work / "model2.sdm");
+        const demo::DemoRun demo = demo::makeDemoRun(options);
+        demo::writeSdm(demo.taskModel, work / "model1.sdm");
+        demo::writeSdm(demo.fullModel, work / "model2.sdm");
         host::bids::RunDesigns designs;
         designs.cells["n_volumes"] = std::to_string(demo.geometry.volumes);
         designs.cells["p1"] = std::to_string(demo.taskModel.nrOfPredictors());

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST_F(DemoFilesTest, CommandLineWritesTheNamedFiles) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

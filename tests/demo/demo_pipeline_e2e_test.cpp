@@ -18,7 +18,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/host/process_runner.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -236,4 +236,4 @@ TEST_F(DemoPipeline, APreviewThatCannotBeWrittenFailsTheRunButNotTheOthers) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 DemoOptions smallRun(std::uint64_t seed = 1) {
@@ -142,4 +142,4 @@ TEST(DemoRun, RejectsSizesOutOfRange) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,4 +77,4 @@ TEST(NiftiRunWriter, RefusesABufferThatIsNotWholeVolumes) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

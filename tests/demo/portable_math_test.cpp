@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 TEST(PortableMath, AgreesWithTheCLibraryToRoundingError) {
@@ -29,4 +29,4 @@ TEST(PortableMath, ExactPointsAndLimits) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 // Pinned outputs for seed 1: every build, on every platform, must produce exactly these, or the
@@ -43,4 +43,4 @@ TEST(Random, SeedsGiveDifferentStreams) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

@@ -10,7 +10,7 @@
 
 #include "sdm/design_matrix.h"
 
-namespace host::demo {
+namespace demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -123,4 +123,4 @@ TEST(SdmWriter, UnwritableFolderNamesThePath) {
 }
 
 }  // namespace
-}  // namespace host::demo
+}  // namespace demo

@@ -68,13 +68,13 @@ class ComparisonEndToEnd : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder = new sdm::test::TempDir;
-        host::demo::DemoOptions options;
+        demo::DemoOptions options;
         options.dimX = kDimX;
         options.dimY = kDimY;
         options.dimZ = kDimZ;
         options.volumes = kVolumes;
         options.rawDrift = true;
-        files = host::demo::writeDemoData(options, folder->path(), "demo");
+        files = demo::writeDemoData(options, folder->path(), "demo");
         runBefore = new std::string(fileText(files.run));
 
         std::string command = std::string("'") + TANDREL_QUORVIS_PATH + "'";
@@ -110,7 +110,7 @@ class ComparisonEndToEnd : public ::testing::Test {
     static std::filesystem::path output(const std::string& name) { return folder->path() / name; }
 
     static inline sdm::test::TempDir* folder = nullptr;
-    static inline host::demo::DemoFiles files;
+    static inline demo::DemoFiles files;
     static inline std::string* runBefore = nullptr;
     static inline int exitStatus = -1;
 };
