@@ -2,8 +2,9 @@
 """The folders' one-way arrows, checked on every quoted #include of the sources.
 
 Each top-level source folder may include itself and the folders named for it below, nothing else;
-bench/ and tests/ may include anything. A folder missing from the table fails the check, so a new
-folder is placed in the house on purpose. Includes between files must also form no cycle.
+bench/ and tests/ may include anything. The host's sub-folders have arrows of their own, as has
+demo/ into them. A folder missing from the tables fails the check, so a new folder is placed in
+the house on purpose. Includes between files must also form no cycle.
 
 Usage: check_layering.py SOURCE_DIR
 """
@@ -25,6 +26,34 @@ ALLOWED = {
     "demo": {"demo", "host"},
 }
 FREE = {"bench", "tests"}
+
+# Inside host/, each sub-folder is a library that may include itself and the sub-folders named for
+# it (docs/architecture.md draws them); demo/ builds on the host's files and runs alone. A host
+# sub-folder missing from the table fails the check, like a top-level folder.
+HOST_ALLOWED = {
+    "host/files": set(),
+    "host/run": {"host/files"},
+    "host/document": {"host/files", "host/run"},
+    "host/services": {"host/files", "host/run", "host/document"},
+    "host/design": {"host/files"},
+    "host/stats": set(),
+    "host/preview": {"host/files", "host/run"},
+    "host/report": {"host/files", "host/run", "host/services", "host/stats", "host/preview"},
+    "host/listeners": {"host/files", "host/run", "host/services", "host/stats", "host/preview",
+                       "host/report"},
+    "host/commands": {"host/files", "host/run", "host/document", "host/services", "host/design",
+                      "host/listeners"},
+    "host/bids": {"host/files", "host/services", "host/design", "host/stats", "host/commands"},
+    "host/cli": {"host/files", "host/document", "host/services", "host/listeners", "host/commands",
+                 "host/bids"},
+    "demo": {"host/files", "host/run"},
+}
+
+
+def part(name):
+    """host/<sub-folder> for a file below one, the top-level folder otherwise."""
+    pieces = name.split("/")
+    return "/".join(pieces[:2]) if pieces[0] == "host" and len(pieces) > 2 else pieces[0]
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -58,6 +87,17 @@ def main(root):
             if "/" in name and target not in ALLOWED[top]:
                 faults.append(f"{path}: includes {name}, but {top}/ may include only "
                               + ", ".join(f"{folder}/" for folder in sorted(ALLOWED[top])))
+        own = part(path)
+        if own.startswith("host") and own not in HOST_ALLOWED:
+            faults.append(f"{path}: the folder {own}/ has no place in the host's layering; add its "
+                          "row")
+            continue
+        for name in included:
+            target = part(name)
+            if (target.startswith("host/") and target != own and own in HOST_ALLOWED
+                    and target not in HOST_ALLOWED[own]):
+                faults.append(f"{path}: includes {name}, but {own}/ may include only "
+                              + ", ".join(f"{folder}/" for folder in sorted(HOST_ALLOWED[own])))
 
     # Cycles among the files, found by a depth-first walk.
     state = {}
