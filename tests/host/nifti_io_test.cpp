@@ -279,8 +279,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a NIfTI-1 file: its header gives 9 dimensions, NIfTI-1 allows at most 7"},
         BadRunCase{"first_size_zero", patched<std::int16_t>(42, {0}),
                    "has an invalid size 0 along axis 1"},
+        BadRunCase{"no_voxels_along_y", patched<std::int16_t>(44, {0}),
+                   "has an invalid size 0 along axis 2"},
         BadRunCase{"data_type_undefined", patched<std::int16_t>(70, {9999}),
                    "not a NIfTI-1 file: its data type code 9999 is none that NIfTI-1 defines for "
+                   "voxels"},
+        // Codes NIfTI-1 names, but not for voxels.
+        BadRunCase{"data_type_unknown", patched<std::int16_t>(70, {0}),
+                   "not a NIfTI-1 file: its data type code 0 is none that NIfTI-1 defines for "
+                   "voxels"},
+        BadRunCase{"data_type_bits", patched<std::int16_t>(70, {DT_BINARY, 1}),
+                   "not a NIfTI-1 file: its data type code 1 is none that NIfTI-1 defines for "
                    "voxels"},
         BadRunCase{"five_d", patched<std::int16_t>(40, {5, 2, 2, 2, 3, 2}),
                    "holds a 5D image; a run has 4 dimensions"},
@@ -288,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "holds no volumes (its time dimension is 0)"},
         BadRunCase{"rgb", patched<std::int16_t>(70, {DT_RGB24, 24}),
                    "stores its values as RGB24, which the host cannot convert to floats"},
+        BadRunCase{"complex_values", patched<std::int16_t>(70, {DT_COMPLEX64, 64}),
+                   "stores its values as COMPLEX64, which the host cannot convert to floats"},
         BadRunCase{"volume_too_large", patched<std::int16_t>(42, {2000, 2000, 1000, 1}),
                    "2000 x 2000 x 1000 voxels are more than the 2147483647 a volume of the host "
                    "can hold"},

@@ -1,6 +1,7 @@
-// Unusual but well-formed NIfTI-1 headers, and malformed ones. The Windows host decodes headers
-// itself, the Linux host through nifti_clib; a run must read the same with both, so these cases
-// run against both readers.
+// Unusual but well-formed NIfTI-1 headers. The Windows host decodes headers itself, the Linux host
+// through nifti_clib; a run must read the same with both, so these cases run against both readers
+// (the malformed ones are in the host's own table, tests/host/nifti_io_test.cpp, which runs
+// against both too).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -127,48 +128,6 @@ TEST(NiftiHeader, BigEndianRunReadsLikeItsLittleEndianTwin) {
     expectValuesUnchanged(big);
     EXPECT_EQ(std::memcmp(&big.geometry(), &little.geometry(), sizeof(Geometry)), 0);
 }
-
-struct InvalidCase {
-    const char* name;
-    std::function<void(nifti_1_header&)> patch;
-    std::string reason;  // the message after "<path>: "
-};
-
-std::ostream& operator<<(std::ostream& out, const InvalidCase& c) {
-    return out << c.name;
-}
-
-class InvalidHeaders : public testing::TestWithParam<InvalidCase> {};
-
-TEST_P(InvalidHeaders, AreRefusedWithTheirReason) {
-    const InvalidCase& c = GetParam();
-    TempFolder folder;
-    const std::string path = folder.path("run.nii");
-    writeRun(path);
-    patchHeader(path, c.patch);
-    try {
-        readNiftiRun(path);
-        FAIL() << "no error";
-    } catch (const RunReadError& error) {
-        EXPECT_EQ(error.what(), path + ": " + c.reason);
-    }
-}
-
-// Codes NIfTI-1 names but not for voxels; the host's own table of cases has an undefined code.
-INSTANTIATE_TEST_SUITE_P(
-    NiftiHeader, InvalidHeaders,
-    testing::Values(
-        InvalidCase{"unknown_data_type", [](nifti_1_header& h) { h.datatype = 0; },
-                    "not a NIfTI-1 file: its data type code 0 is none that NIfTI-1 defines for "
-                    "voxels"},
-        InvalidCase{"bit_data_type", [](nifti_1_header& h) { h.datatype = DT_BINARY; },
-                    "not a NIfTI-1 file: its data type code 1 is none that NIfTI-1 defines for "
-                    "voxels"},
-        InvalidCase{"no_voxels_along_y", [](nifti_1_header& h) { h.dim[2] = 0; },
-                    "has an invalid size 0 along axis 2"},
-        InvalidCase{"complex_values", [](nifti_1_header& h) { h.datatype = DT_COMPLEX64; },
-                    "stores its values as COMPLEX64, which the host cannot convert to floats"}),
-    [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace host
