@@ -64,15 +64,23 @@ double streamingRead() {
     return best;
 }
 
-// Inflates the whole file into a reused buffer; returns the seconds and the bytes it held.
+// Inflates the whole file into a reused buffer, best of two: the first pass may wait for the disk
+// when the file is not in the page cache, which quorvis's own best-of runs do not; returns the
+// seconds and the bytes it held.
 std::pair<double, double> inflate(const std::string& path) {
-    std::unique_ptr<host::RunFileStream> stream = host::RunFileStream::open(path);
-    if (!stream) throw std::runtime_error(path + ": cannot open");
     std::vector<unsigned char> buffer(std::size_t{16} << 20);
+    double best = 0.0;
     double bytes = 0;
-    const Clock::time_point start = Clock::now();
-    for (std::size_t got; (got = stream->read(buffer.data(), buffer.size())) > 0;) bytes += got;
-    return {secondsSince(start), bytes};
+    for (int pass = 0; pass < 2; ++pass) {
+        std::unique_ptr<host::RunFileStream> stream = host::RunFileStream::open(path);
+        if (!stream) throw std::runtime_error(path + ": cannot open");
+        bytes = 0;
+        const Clock::time_point start = Clock::now();
+        for (std::size_t got; (got = stream->read(buffer.data(), buffer.size())) > 0;) bytes += got;
+        const double seconds = secondsSince(start);
+        if (pass == 0 || seconds < best) best = seconds;
+    }
+    return {best, bytes};
 }
 
 // Best of two durable writes of `megabytes`.
