@@ -55,8 +55,12 @@ void ResidualHandOver::save(const std::string& sdmPath, const std::string& fmrPa
     const std::string newFmrPath = residualRunPath(sdmPath, fmrPath);
     const std::string stcName = platform::stripExtension(platform::fileName(newFmrPath));
 
-    exchange(residuals);
-    if (original_ == nullptr) original_ = &residuals;
+    if (original_ == nullptr) {
+        exchange(residuals);
+        original_ = &residuals;
+    } else {
+        lend(residuals);
+    }
     plugin::hostApi.zvSaveFMRAndSTC(newFmrPath.c_str(), stcName.c_str());
 }
 
@@ -65,10 +69,14 @@ void ResidualHandOver::exchange(KeptResiduals& residuals) noexcept {
                        [](float& host, float& kept) { std::swap(host, kept); });
 }
 
+void ResidualHandOver::lend(const KeptResiduals& residuals) noexcept {
+    pairVolumeByVolume(timeCourses_, volumes_, analysedVoxels_, residuals,
+                       [](float& host, const float& kept) { host = kept; });
+}
+
 void ResidualHandOver::restore() noexcept {
     if (original_ == nullptr) return;
-    pairVolumeByVolume(timeCourses_, volumes_, analysedVoxels_, *original_,
-                       [](float& host, const float& kept) { host = kept; });
+    lend(*original_);
     original_ = nullptr;
 }
 

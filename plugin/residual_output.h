@@ -17,13 +17,12 @@ using compare::KeptResiduals;
 // Lends the host's run to one residual save after another and gives the run its data back once,
 // when the hand-over ends, however it ends.
 //
-// Each save exchanges the kept residuals with the host's values at the analysed voxels, volume
-// by volume, so each of the host's volume arrays is walked in increasing voxel order. The first
-// save's kept residuals then hold the run's own values; a later save exchanges the run's current
-// values (the previous model's residuals) with its own. At the end the run's own values are
-// copied back from the first block, so no second copy of the run is ever made. The kept residuals
-// given to save() are used up: afterwards they hold the run's values or another model's
-// residuals.
+// The first save exchanges its kept residuals with the host's values at the analysed voxels,
+// volume by volume, so each of the host's volume arrays is walked in increasing voxel order; its
+// kept residuals then hold the run's own values. A later save only copies its kept residuals over
+// the previous model's, which nobody needs any more. At the end the run's own values are copied
+// back from the first block, so no second copy of the run is ever made. The kept residuals given
+// to the first save are used up: afterwards they hold the run's values.
 class ResidualHandOver {
   public:
     ResidualHandOver(float* const* timeCourses, std::int32_t nrOfVolumes,
@@ -42,6 +41,7 @@ class ResidualHandOver {
 
   private:
     void exchange(KeptResiduals& residuals) noexcept;
+    void lend(const KeptResiduals& residuals) noexcept;
     void restore() noexcept;
 
     float* const* timeCourses_;
