@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace contract {
 
@@ -50,5 +51,17 @@ inline constexpr std::array<const char*, 2> kResidualSwitches = {"residuals1", "
 // What the plug-in inserts before the run's extension when it saves the run cleaned of the
 // design at `sdm`: "_min_confounds_of_" and the design's file name without extension.
 std::string residualRunSuffix(const std::string& sdm);
+
+// The new run holding the courses cleaned of the design at `sdm`: `fmrPath` with
+// residualRunSuffix inserted before its extension.
+std::string residualRunPath(const std::string& sdm, const std::string& fmrPath);
+
+// Every file a comparison of `sdm1` and `sdm2` on the document at `fmrPath` saves: the maps marked
+// in `maps` (in the table's order), then for each model marked in `residuals` its residual run and
+// the time courses (.stc) the host saves beside it.
+std::vector<std::string> comparisonOutputPaths(const std::array<bool, kPluginMaps>& maps,
+                                               const std::array<bool, 2>& residuals,
+                                               const std::string& sdm1, const std::string& sdm2,
+                                               const std::string& fmrPath);
 
 }  // namespace contract

@@ -1,5 +1,6 @@
 #include "plugin/output_paths.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -9,31 +10,19 @@
 
 #include "contract/plugin_outputs.h"
 #include "platform/native_path.h"
-#include "platform/path_names.h"
 
 namespace plugin {
-
-std::string residualRunPath(const std::string& sdmPath, const std::string& fmrPath) {
-    return platform::insertBeforeExtension(fmrPath, contract::residualRunSuffix(sdmPath));
-}
 
 void checkOutputsSpareInputs(const OutputSwitches& switches, const std::string& sdmPath1,
                              const std::string& sdmPath2, const std::string& fmrPath,
                              bool withFMap) {
-    std::vector<std::string> outputs;
+    std::array<bool, contract::kPluginMaps> maps{};
     for (std::size_t m = 0; m < contract::kPluginMaps; ++m) {
         const auto map = static_cast<contract::PluginMap>(m);
-        if (selects(switches, map) && (map != contract::PluginMap::F || withFMap)) {
-            outputs.push_back(contract::pluginMapPath(map, sdmPath1, sdmPath2));
-        }
+        maps[m] = selects(switches, map) && (map != contract::PluginMap::F || withFMap);
     }
-    for (const auto& [on, sdmPath] :
-         {std::pair{switches.residuals1, &sdmPath1}, std::pair{switches.residuals2, &sdmPath2}}) {
-        if (!on) continue;
-        const std::string run = residualRunPath(*sdmPath, fmrPath);
-        outputs.push_back(run);
-        outputs.push_back(platform::stripExtension(run) + ".stc");  // the host saves it beside
-    }
+    const std::vector<std::string> outputs = contract::comparisonOutputPaths(
+        maps, {switches.residuals1, switches.residuals2}, sdmPath1, sdmPath2, fmrPath);
     // Two designs of one name (in one folder, or in two for the residual runs) would have model
     // 2's outputs replace model 1's. One design given for both models writes the same outputs
     // twice, which loses nothing.

@@ -11,10 +11,6 @@
 
 namespace plugin {
 
-// The new run holding a model's confound-cleaned time courses: fmrPath with "_min_confounds_of_"
-// and the design's file name (without extension) inserted before its extension.
-std::string residualRunPath(const std::string& sdmPath, const std::string& fmrPath);
-
 // Throws std::runtime_error, naming both files, when a file the switches select (withFMap: the F
 // map is saved) is the same file as one of the designs or the run, and, naming it, when two
 // selected outputs of two different designs are one file.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "contract/plugin_outputs.h"
 #include "platform/path_names.h"
 #include "plugin/host_functions.h"
 #include "plugin/log_message.h"
@@ -52,7 +53,7 @@ void ResidualHandOver::save(const std::string& sdmPath, const std::string& fmrPa
     const std::string sdmName = platform::fileName(sdmPath);
     logMessage(log, ">  Saving Residuals of confounds of " + sdmName);
 
-    const std::string newFmrPath = residualRunPath(sdmPath, fmrPath);
+    const std::string newFmrPath = contract::residualRunPath(sdmPath, fmrPath);
     const std::string stcName = platform::stripExtension(platform::fileName(newFmrPath));
 
     if (original_ == nullptr) {

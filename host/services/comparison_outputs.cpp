@@ -1,11 +1,13 @@
 #include "host/services/comparison_outputs.h"
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 #include "contract/dialog_parameters.h"
+#include "contract/plugin_outputs.h"
 #include "host/files/atomic_file.h"
 #include "host/files/input_guard.h"
-#include "platform/path_names.h"
 
 namespace host {
 
@@ -13,19 +15,18 @@ std::vector<std::string> comparisonOutputs(const DialogParameters& parameters,
                                            const FmrDocument& document, bool previews) {
     const std::string sdm[2] = {parameters.text(contract::kModelParameters[0]).value_or(""),
                                 parameters.text(contract::kModelParameters[1]).value_or("")};
-    std::vector<std::string> outputs;
-    const auto maps = contract::pluginMapPaths(sdm[0], sdm[1]);
-    for (std::size_t k = 0; k < contract::kPluginMaps; ++k) {
-        if (parameters.integer(contract::kPluginMapNames[k].switchName) == 0) continue;
-        outputs.push_back(maps[k]);
-        if (previews) outputs.push_back(maps[k] + ".png");
+    std::array<bool, contract::kPluginMaps> maps{};
+    for (std::size_t m = 0; m < contract::kPluginMaps; ++m) {
+        maps[m] = parameters.integer(contract::kPluginMapNames[m].switchName) != 0;
     }
-    for (std::size_t model = 0; model < 2; ++model) {
-        if (parameters.integer(contract::kResidualSwitches[model]) == 0) continue;
-        const std::string run = platform::insertBeforeExtension(
-            document.path(), contract::residualRunSuffix(sdm[model]));
-        outputs.push_back(run);
-        outputs.push_back(platform::stripExtension(run) + ".stc");
+    const std::array<bool, 2> residuals = {parameters.integer(contract::kResidualSwitches[0]) != 0,
+                                           parameters.integer(contract::kResidualSwitches[1]) != 0};
+    std::vector<std::string> outputs;
+    for (std::string& path :
+         contract::comparisonOutputPaths(maps, residuals, sdm[0], sdm[1], document.path())) {
+        const bool map = path.ends_with(".map");
+        outputs.push_back(std::move(path));
+        if (previews && map) outputs.push_back(outputs.back() + ".png");
     }
     return outputs;
 }

@@ -22,15 +22,16 @@ Console::Console(std::ostream& out, std::ostream& err, bool errIsTerminal)
     : out_(out), err_(err), errIsTerminal_(errIsTerminal) {}
 
 Console::~Console() {
-    std::thread ticker;
-    {
-        std::lock_guard lock(mutex_);
-        stopTicker_ = true;
-        ticker = std::move(ticker_);
-    }
+    endTicker(std::unique_lock(mutex_));
+}
+
+void Console::endTicker(std::unique_lock<std::mutex> lock) {
+    stopTicker_ = true;
+    std::thread ticker = std::move(ticker_);
+    lock.unlock();  // the ticker takes the lock to draw, so it is joined without it
     wake_.notify_all();
     if (ticker.joinable()) ticker.join();
-    std::lock_guard lock(mutex_);
+    lock.lock();
     eraseIndicator();
 }
 
@@ -77,18 +78,10 @@ void Console::showBusy() {
 }
 
 bool Console::stopBusy() {
-    std::thread ticker;
-    {
-        std::lock_guard lock(mutex_);
-        if (busyDepth_ == 0) return false;
-        if (--busyDepth_ > 0) return true;
-        stopTicker_ = true;
-        ticker = std::move(ticker_);
-    }
-    wake_.notify_all();
-    if (ticker.joinable()) ticker.join();
-    std::lock_guard lock(mutex_);
-    eraseIndicator();
+    std::unique_lock lock(mutex_);
+    if (busyDepth_ == 0) return false;
+    if (--busyDepth_ > 0) return true;
+    endTicker(std::move(lock));
     return true;
 }
 

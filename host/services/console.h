@@ -42,6 +42,8 @@ class Console {
     void tick();
     void drawIndicator();
     void eraseIndicator();
+    // Stops the busy indicator's thread and wipes its line; `lock` holds mutex_.
+    void endTicker(std::unique_lock<std::mutex> lock);
 
     std::ostream& out_;
     std::ostream& err_;
